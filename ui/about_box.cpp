@@ -1,0 +1,130 @@
+#include "about_box.h"
+
+#include "design_font.h"
+#include "shadow_label.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace velmora {
+
+namespace {
+
+struct LabelSpec {
+    const char* name;
+    QRect geometry;
+    const char* text;
+    Qt::Alignment alignment;
+    bool wordWrap;
+};
+
+// Labels of the inner panel, left, top, width, height within it.
+const LabelSpec kLabels[] = {
+    {"Label3",
+     {53, 24, 206, 52},
+     "Пятифакторный опросник личности\nучебная адаптация методики\nкоманды разработчиков Velmora\n"
+     "(Демо-версия)",
+     Qt::AlignHCenter | Qt::AlignTop,
+     false},
+    {"Label1", {13, 76, 62, 13}, " Version 2.01", Qt::AlignLeft | Qt::AlignVCenter, false},
+    {"Label2", {13, 95, 182, 13}, "© 2026 Velmora", Qt::AlignLeft | Qt::AlignVCenter, false},
+    {"Label4", {16, 128, 250, 13}, "Contact points are: ", Qt::AlignCenter, false},
+    {"Label5", {16, 147, 250, 13}, "WWW: velmora.example", Qt::AlignCenter, false},
+    {"Label6", {8, 164, 250, 13}, "E-Mail: support@velmora.example", Qt::AlignCenter, true},
+};
+
+} // namespace
+
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton(this)) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+    setFixedSize(298, 225);
+    setFont(designFont("MS Sans Serif", 11));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken); // lowered outside, raised inside
+    panel->setGeometry(8, 8, 281, 185);
+
+    auto* web = new ShadowLabel(QStringLiteral("Velmora"), panel);
+    web->setObjectName(QStringLiteral("WebLabel"));
+    web->setGeometry(56, 10, 185, 15);
+    web->setAlignment(Qt::AlignCenter);
+    web->setWordWrap(true);
+    web->setFont(designFont("MS Sans Serif", 11, true));
+    web->setToolTip(QStringLiteral("RX Library Web Site"));
+
+    auto* icon = new QLabel(panel);
+    icon->setObjectName(QStringLiteral("AppIcon"));
+    icon->setPixmap(QPixmap(QStringLiteral(":/icons/velmora-32.png")));
+    icon->setGeometry(12, 8, 32, 32);
+    icon->setToolTip(QStringLiteral("Click twice here!"));
+    icon->setAccessibleName(QStringLiteral("Значок программы"));
+
+    for (const auto& spec : kLabels) {
+        auto* label = new QLabel(QString::fromUtf8(spec.text), panel);
+        label->setObjectName(QString::fromLatin1(spec.name));
+        label->setGeometry(spec.geometry);
+        label->setAlignment(spec.alignment);
+        label->setWordWrap(spec.wordWrap);
+        label->setTextFormat(Qt::PlainText);
+    }
+
+    auto* rule = new QFrame(panel);
+    rule->setObjectName(QStringLiteral("Bevel1"));
+    rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    rule->setGeometry(5, 120, 271, 2);
+
+    okButton_->setObjectName(QStringLiteral("OKButton"));
+    okButton_->setText(QStringLiteral("OK"));
+    okButton_->setGeometry(111, 196, 75, 25);
+    okButton_->setDefault(true);
+    okButton_->setAutoDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &AboutBox::OKButtonClick);
+}
+
+void AboutBox::showFromMenu() {
+    if (isVisible()) {
+        return;
+    }
+    if (!shownBefore_) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+        }
+        shownBefore_ = true;
+    }
+    show();
+}
+
+void AboutBox::OKButtonClick() {
+    hide();
+    if (onOk_) {
+        onOk_();
+    }
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event) {
+    // There is no cancel button: Esc does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AboutBox::closeEvent(QCloseEvent* event) {
+    // The close button only hides the box; OK's steps do not run.
+    event->accept();
+    hide();
+}
+
+} // namespace velmora

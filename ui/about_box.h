@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+
+namespace velmora {
+
+// The About box: names the program and its version, and its OK button is the way into the
+// test. Modeless, created hidden; centred on the screen the first time it is shown and shown
+// again where it was left.
+class AboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutBox(QWidget* parent = nullptr);
+
+    // What OK does after hiding the box.
+    void setOnOk(std::function<void()> onOk) { onOk_ = std::move(onOk); }
+    // Makes the box visible when it is hidden; an open box is neither raised nor activated.
+    void showFromMenu();
+    QPushButton* okButton() const { return okButton_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OKButtonClick();
+
+    QPushButton* okButton_;
+    std::function<void()> onOk_;
+    bool shownBefore_ = false;
+};
+
+} // namespace velmora

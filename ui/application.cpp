@@ -1,0 +1,43 @@
+#include "application.h"
+
+#include "app_identity.h"
+#include "design_font.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace velmora {
+
+void prepareApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installFontSubstitutes();
+}
+
+Session::Session(Workstation& workstation, const OperatorCredentials& credentials,
+                 const Clock& clock)
+    : window_(std::make_unique<MainWindow>(workstation, credentials, clock)),
+      aboutBox_(std::make_unique<AboutBox>()) {
+    window_->setAboutBox(aboutBox_.get());
+    aboutBox_->setOnOk([w = window_.get()] {
+        // The operator carries on in the main window.
+        w->activateWindow();
+        w->controller().RevealSignIn();
+        w->controller().BtnEnterClick();
+    });
+}
+
+int runApplication() {
+    prepareApplication();
+    NullWorkstation workstation;
+    FixedCredentials credentials;
+    SystemClock clock;
+    Session session(workstation, credentials, clock);
+    QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    session.window().showMaximized();
+    return QApplication::exec();
+}
+
+} // namespace velmora

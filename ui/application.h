@@ -1,0 +1,34 @@
+#pragma once
+
+#include "about_box.h"
+#include "clock.h"
+#include "main_window.h"
+#include "operator_credentials.h"
+#include "workstation.h"
+
+#include <memory>
+
+namespace velmora {
+
+// Sets what the whole process needs before any window exists: title, style, fonts.
+void prepareApplication();
+
+// The program's windows, built and wired as at start-up: the main window, then the hidden
+// About box whose OK reveals the sign-in fields and runs the Enter action.
+class Session {
+public:
+    Session(Workstation& workstation, const OperatorCredentials& credentials, const Clock& clock);
+
+    MainWindow& window() { return *window_; }
+    AboutBox& aboutBox() { return *aboutBox_; }
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<AboutBox> aboutBox_;
+};
+
+// The program entry once QApplication exists: builds the session, shows the window maximised
+// and runs the event loop until the main window closes.
+int runApplication();
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+#include "date_edit.h"
+
+#include "error_box.h"
+#include "glyphs.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QToolButton>
+
+namespace velmora {
+
+namespace {
+constexpr int kButtonWidth = 24;
+}
+
+DateEdit::DateEdit(QWidget* parent)
+    : QLineEdit(parent), form_(DateForm::system()), button_(new QToolButton(this)) {
+    button_->setObjectName(QStringLiteral("ceDateBurnButton"));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setIconSize(QSize(16, 16));
+    button_->setAccessibleName(QStringLiteral("Календарь"));
+    button_->setIcon(twoStateGlyph(QStringLiteral("calendar")));
+    setTextMargins(0, 0, kButtonWidth, 0);
+    connect(button_, &QToolButton::clicked, this, &DateEdit::showCalendar);
+}
+
+void DateEdit::showCalendar() {
+    if (calendar_ == nullptr) {
+        calendar_ = new QCalendarWidget(this);
+        calendar_->setObjectName(QStringLiteral("ceDateBurnCalendar"));
+        calendar_->setWindowFlags(Qt::Popup);
+        calendar_->setGridVisible(true);
+        connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate date) {
+            setText(date.toString(form_.format));
+            calendar_->hide();
+            setFocus(Qt::OtherFocusReason);
+        });
+        connect(calendar_, &QCalendarWidget::activated, calendar_, &QWidget::hide);
+    }
+    const DateCheck current = checkDateText(text(), form_, QDate::currentDate());
+    QDate shown = QDate::currentDate();
+    if (current.outcome == DateCheck::Rewrite) {
+        shown = QDate::fromString(current.text, form_.format);
+    }
+    calendar_->setSelectedDate(shown);
+    calendar_->adjustSize();
+    calendar_->move(mapToGlobal(QPoint(0, height())));
+    calendar_->show();
+    calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Only a move to another control of this window counts: not a switch to another window,
+    // not the calendar pop-up, not the error box itself.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
+    if (QApplication::activePopupWidget() != nullptr || validating_) {
+        return;
+    }
+    validate();
+}
+
+void DateEdit::validate() {
+    const DateCheck check = checkDateText(text(), form_, QDate::currentDate());
+    if (check.outcome == DateCheck::Rewrite) {
+        setText(check.text);
+        return;
+    }
+    if (check.outcome == DateCheck::Keep) {
+        return;
+    }
+    validating_ = true;
+    setFocus(Qt::OtherFocusReason);
+    QString shown = text();
+    constexpr qsizetype kShownLimit = 256; // a pasted page would make the box unreadable
+    if (shown.size() > kShownLimit) {
+        shown = shown.left(kShownLimit) + QChar(0x2026);
+    }
+    showFrameworkError(window(), QStringLiteral("''%1'' is not a valid date").arg(shown));
+    validating_ = false;
+}
+
+void DateEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    button_->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
+}
+
+} // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "date_text.h"
+
+#include <QLineEdit>
+
+class QCalendarWidget;
+class QToolButton;
+
+namespace velmora {
+
+// A one-line date field with a calendar button at its right edge. Its text is checked each
+// time the keyboard focus leaves it for another control of the same window: a valid date is
+// rewritten in the station's short-date form; an invalid one takes the focus back and shows the
+// framework's error box.
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    void setDateForm(const DateForm& form) { form_ = form; }
+    const DateForm& dateForm() const { return form_; }
+    QToolButton* calendarButton() const { return button_; }
+    // Opens the calendar under the field.
+    void showCalendar();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void validate();
+
+    DateForm form_;
+    QToolButton* button_;
+    QCalendarWidget* calendar_ = nullptr;
+    bool validating_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,21 @@
+#include "error_box.h"
+
+#include "app_identity.h"
+
+#include <QMessageBox>
+
+namespace velmora {
+
+QString frameworkErrorText(const QString& message) {
+    return message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
+}
+
+void showFrameworkError(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
+                    frameworkErrorText(message), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("FrameworkErrorBox"));
+    box.setTextFormat(Qt::PlainText); // user text is never markup
+    box.exec();
+}
+
+} // namespace velmora

@@ -1,0 +1,565 @@
+#include "main_window.h"
+
+#include "about_box.h"
+#include "answer_scale.h"
+#include "app_identity.h"
+#include "date_edit.h"
+#include "design_font.h"
+#include "error_box.h"
+#include "glyphs.h"
+#include "instruction_text.h"
+#include "key_preview.h"
+#include "main_window_layout.h"
+#include "password_star_style.h"
+#include "system_menu.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void setCaptionColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+// The screens are plain panels in the window's colour.
+QWidget* makeScreen(const char* name, QWidget* parent) {
+    auto* screen = new QWidget(parent);
+    screen->setObjectName(QString::fromLatin1(name));
+    screen->setAutoFillBackground(true);
+    return screen;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& credentials,
+                       const Clock& clock, QWidget* parent)
+    : QWidget(parent), workstation_(workstation), controller_(*this, credentials, clock) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(kMainWindowTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/velmora-256.png")));
+    setFont(designFont("MS Sans Serif", 11));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    setPalette(p);
+    setAutoFillBackground(true);
+    // The designed client area; maximised, the window covers the screen.
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
+
+    paTest_ = makeScreen("paTest", this);
+    paPassword_ = makeScreen("PaPassword", this);
+    buildPasswordScreen();
+    buildTestScreen();
+    applySpecs();
+    applyTabOrder();
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::FormCreate() {
+    workstation_.playSound("ID_start");
+    workstation_.activateKeyboardLayout("00000409");
+    controller_.Initialise();
+    systemMenu_ = new SystemMenu(this);
+    systemMenu_->addAboutEntry();
+    connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
+    workstation_.hideTaskbar();
+}
+
+void MainWindow::buildPasswordScreen() {
+    gbSex_ = new QGroupBox(paPassword_);
+    cbSex_ = new QComboBox(gbSex_);
+    cbSex_->setEditable(true);
+    cbSex_->setInsertPolicy(QComboBox::NoInsert);
+    cbSex_->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});
+    ceDateBurn_ = new DateEdit(gbSex_);
+    groupBoxUser_ = new QGroupBox(paPassword_);
+    editUser_ = new QLineEdit(groupBoxUser_);
+    groupBoxPasswrd_ = new QGroupBox(paPassword_);
+    editPassword_ = new QLineEdit(groupBoxPasswrd_);
+    auto* star = new PasswordStarStyle();
+    star->setParent(editPassword_);
+    editPassword_->setStyle(star);
+    editPassword_->setEchoMode(QLineEdit::Password);
+
+    btnEnter_ = new QPushButton(paPassword_);
+    btnEnter_->setIcon(twoStateGlyph(QStringLiteral("enter")));
+    btnExit_ = new QPushButton(paPassword_);
+    btnExit_->setIcon(twoStateGlyph(QStringLiteral("exit")));
+    for (QPushButton* b : {btnEnter_, btnExit_}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(btnEnter_, &QPushButton::clicked, this, [this] { controller_.BtnEnterClick(); });
+    connect(btnExit_, &QPushButton::clicked, this, [this] { controller_.BtnExitClick(); });
+
+    // Every child of the sign-in screen starts hidden.
+    for (QWidget* w : {static_cast<QWidget*>(gbSex_), static_cast<QWidget*>(groupBoxUser_),
+                       static_cast<QWidget*>(groupBoxPasswrd_), static_cast<QWidget*>(btnEnter_),
+                       static_cast<QWidget*>(btnExit_)}) {
+        w->hide();
+    }
+
+    editUser_->setAccessibleName(QStringLiteral("Имя пользователя"));
+    editPassword_->setAccessibleName(QStringLiteral("Пароль"));
+    cbSex_->setAccessibleName(QStringLiteral("Пол обследуемого"));
+    ceDateBurn_->setAccessibleName(QStringLiteral("Дата рождения обследуемого"));
+    btnEnter_->setAccessibleName(QStringLiteral("Ввод"));
+    btnExit_->setAccessibleName(QStringLiteral("Выход"));
+}
+
+void MainWindow::buildTestScreen() {
+    gbInstr_ = new QGroupBox(paTest_);
+    mInstruction_ = new QTextEdit(gbInstr_);
+    mInstruction_->setReadOnly(true);
+    mInstruction_->setAcceptRichText(false);
+    mInstruction_->setTabChangesFocus(false);
+    mInstruction_->setLineWrapMode(QTextEdit::NoWrap);
+    mInstruction_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mInstruction_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The hard-broken lines are as wide as the box allows; keep the inner margin thin.
+    mInstruction_->document()->setDocumentMargin(1);
+    mInstruction_->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                           Qt::TextSelectableByMouse);
+    mInstruction_->setFocusPolicy(Qt::StrongFocus);
+    QPalette white = mInstruction_->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    mInstruction_->setPalette(white);
+    mInstruction_->setPlainText(instructionLines().join(QLatin1Char('\n')));
+    instructionLines_ = int(instructionLines().size());
+    mInstruction_->setAccessibleName(QStringLiteral("Инструкция"));
+
+    gbQuestions_ = new QGroupBox(paTest_);
+    scale_ = new AnswerScale(gbQuestions_);
+    scale_->setAccessibleName(QStringLiteral("Шкала оценок 2 1 0 1 2"));
+    scale_->setOnPress([this] { controller_.sbAnswerSelectClick(); });
+    meLeft_ = new QPlainTextEdit(gbQuestions_);
+    meRight_ = new QPlainTextEdit(gbQuestions_);
+    for (QPlainTextEdit* me : {meLeft_, meRight_}) {
+        me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        me->setWordWrapMode(QTextOption::WordWrap);
+        me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        me->setTabChangesFocus(true);
+    }
+    meLeft_->setAccessibleName(QStringLiteral("Высказывание 1"));
+    meRight_->setAccessibleName(QStringLiteral("Высказывание 2"));
+
+    bbFinish_ = new QPushButton(paTest_);
+    bbFinish_->setEnabled(false);
+    bbStart_ = new QPushButton(paTest_);
+    for (QPushButton* b : {bbFinish_, bbStart_}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    bbFinish_->setAccessibleName(QStringLiteral("Продолжение"));
+    bbStart_->setAccessibleName(QStringLiteral("Старт"));
+    connect(bbFinish_, &QPushButton::clicked, this, [this] { controller_.bbFinishClick(); });
+    connect(bbStart_, &QPushButton::clicked, this, [this] { controller_.bbStartClick(); });
+
+    sbShotInstr_ = new QStatusBar(paTest_);
+    sbShotInstr_->setSizeGripEnabled(false);
+    sbShotInstr_->setAccessibleName(QStringLiteral("Строка подсказки"));
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel(sbShotInstr_);
+        panel->setObjectName(QStringLiteral("sbShotInstrPanel%1").arg(i));
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusPanels_[i] = panel;
+    }
+    statusPanels_[0]->setFixedWidth(kProgressPanelWidth);
+    statusPanels_[0]->setAccessibleName(QStringLiteral("Ход работы"));
+    statusPanels_[1]->setAccessibleName(QStringLiteral("Подсказка"));
+    sbShotInstr_->addWidget(statusPanels_[0]);
+    sbShotInstr_->addWidget(statusPanels_[1], 1);
+}
+
+void MainWindow::applySpecs() {
+    auto apply = [this](const ControlSpec& spec) {
+        QWidget* w = findChild<QWidget*>(QString::fromLatin1(spec.name));
+        if (w == nullptr) {
+            return;
+        }
+        w->setGeometry(spec.geometry);
+        w->setFont(designFont(spec.face, spec.pixelSize, spec.bold));
+        setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
+        const QString text = QString::fromUtf8(spec.text);
+        if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            box->setTitle(text);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            button->setText(text);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            combo->setEditText(text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setText(text);
+        }
+    };
+    // Name the widgets first, so that the tables find them.
+    const std::pair<QWidget*, const char*> names[] = {
+        {gbSex_, "gbSex"},
+        {cbSex_, "cbSex"},
+        {ceDateBurn_, "ceDateBurn"},
+        {groupBoxUser_, "GroupBoxUser"},
+        {editUser_, "EditUser"},
+        {groupBoxPasswrd_, "GroupBoxPasswrd"},
+        {editPassword_, "EditPassword"},
+        {btnEnter_, "BtnEnter"},
+        {btnExit_, "BtnExit"},
+        {gbInstr_, "gbInstr"},
+        {mInstruction_, "mInstruction"},
+        {gbQuestions_, "gbQuestions"},
+        {scale_, "paScale"},
+        {meLeft_, "meLeft"},
+        {meRight_, "meRight"},
+        {bbFinish_, "bbFinish"},
+        {bbStart_, "bbStart"},
+        {sbShotInstr_, "sbShotInstr"},
+    };
+    for (const auto& [w, name] : names) {
+        w->setObjectName(QString::fromLatin1(name));
+    }
+    for (const auto& spec : kPasswordScreen) {
+        apply(spec);
+    }
+    for (const auto& spec : kTestScreen) {
+        apply(spec);
+    }
+    // The group box of a field names it for assistive technology.
+    cbSex_->setAccessibleDescription(gbSex_->title());
+    // Entry 0 is selected during creation.
+    cbSex_->setCurrentIndex(0);
+    btnEnter_->setIconSize(QSize(16, 16));
+    btnExit_->setIconSize(QSize(16, 16));
+}
+
+void MainWindow::applyTabOrder() {
+    std::vector<const ControlSpec*> specs;
+    for (const auto& spec : kPasswordScreen) {
+        specs.push_back(&spec);
+    }
+    for (const auto& spec : kTestScreen) {
+        specs.push_back(&spec);
+    }
+    // Depth first through each parent's children in their designed tab order.
+    std::vector<QWidget*> chain;
+    auto walk = [&](auto&& self, const char* parent) -> void {
+        std::vector<const ControlSpec*> children;
+        std::copy_if(specs.begin(), specs.end(), std::back_inserter(children),
+                     [parent](const ControlSpec* s) { return qstrcmp(s->parent, parent) == 0; });
+        std::stable_sort(children.begin(), children.end(),
+                         [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+        for (const ControlSpec* s : children) {
+            QWidget* w = findChild<QWidget*>(QString::fromLatin1(s->name));
+            if (w != nullptr && (w->focusPolicy() & Qt::TabFocus)) {
+                chain.push_back(w);
+            }
+            self(self, s->name);
+        }
+    };
+    walk(walk, "PaPassword");
+    walk(walk, "paTest");
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
+void MainWindow::setAboutBox(AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+
+void MainWindow::WMSysCommand(int command) {
+    if (command == kCommandAbout && aboutBox_ != nullptr) {
+        aboutBox_->showFromMenu();
+    }
+    // The window's default handling.
+    switch (command) {
+    case kCommandMinimize: showMinimized(); break;
+    case kCommandMaximize: showMaximized(); break;
+    case kCommandRestore: showNormal(); break;
+    case kCommandClose: close(); break;
+    default: break;
+    }
+}
+
+void MainWindow::showSystemMenu(const QPoint& globalPos) {
+    systemMenu_->updateFor(windowState());
+    systemMenu_->popup(globalPos);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    showSystemMenu(event->globalPos());
+    event->accept();
+}
+
+bool MainWindow::ownsKeyReceiver(QWidget* receiver) const {
+    // A key the focused control ignores travels on to its parents; only its first receiver
+    // counts, so the handler sees each press once.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QWidget* target = popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+        if (receiver != target) {
+            return false;
+        }
+    } else if (QWidget* focus = QApplication::focusWidget()) {
+        if (receiver != focus) {
+            return false;
+        }
+    } else if (receiver != this) {
+        return false;
+    }
+    const QWidget* top = receiver->window();
+    // The sex list, dropped down, is part of its combo box.
+    return top == this || top == cbSex_->view()->window();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
+    }
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (!ownsKeyReceiver(receiver)) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (classifyKey(*key, receiver)) {
+    case KeyRoute::WindowMenu:
+        showSystemMenu(receiver->mapToGlobal(QPoint(0, receiver->height())));
+        return true;
+    case KeyRoute::PressFocusedButton:
+        static_cast<QPushButton*>(receiver)->click();
+        return true;
+    case KeyRoute::Navigation:
+        return false;
+    case KeyRoute::Preview:
+        controller_.FormKeyDown(virtualKeyOf(*key));
+        return false; // the control still gets the key, unchanged
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        workstation_.showTaskbar();
+        if (aboutBox_ != nullptr) {
+            aboutBox_->hide();
+        }
+    }
+    event->accept();
+    emit closed();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    paPassword_->setGeometry(rect());
+    paTest_->setGeometry(rect());
+    sbShotInstr_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+QWidget* MainWindow::widgetOf(Element element) const {
+    switch (element) {
+    case Element::PaPassword: return paPassword_;
+    case Element::GroupBoxUser: return groupBoxUser_;
+    case Element::EditUser: return editUser_;
+    case Element::GroupBoxPasswrd: return groupBoxPasswrd_;
+    case Element::EditPassword: return editPassword_;
+    case Element::BtnEnter: return btnEnter_;
+    case Element::BtnExit: return btnExit_;
+    case Element::gbSex: return gbSex_;
+    case Element::cbSex: return cbSex_;
+    case Element::paTest: return paTest_;
+    case Element::sbShotInstr: return sbShotInstr_;
+    case Element::bbFinish: return bbFinish_;
+    case Element::gbQuestions: return gbQuestions_;
+    case Element::meLeft: return meLeft_;
+    case Element::meRight: return meRight_;
+    case Element::bbStart: return bbStart_;
+    case Element::mInstruction: return mInstruction_;
+    }
+    return nullptr;
+}
+
+void MainWindow::releaseFocusFrom(QWidget* widget) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+        QWidget::setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::setVisible(Element element, bool visible) {
+    QWidget* w = widgetOf(element);
+    if (!visible) {
+        releaseFocusFrom(w);
+    }
+    w->setVisible(visible);
+}
+
+void MainWindow::setText(Element element, std::string_view text) {
+    QWidget* w = widgetOf(element);
+    const QString value = fromUtf8(text);
+    if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        box->setTitle(value);
+        // The field inside a group box is announced by the box's caption.
+        for (auto* edit : box->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+            edit->setAccessibleName(value);
+        }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setPlainText(value);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        rich->setPlainText(value);
+    }
+}
+
+std::string MainWindow::text(Element element) const {
+    const QWidget* w = widgetOf(element);
+    QString value;
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        value = edit->text();
+    } else if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
+        value = plain->toPlainText();
+    } else if (auto* rich = qobject_cast<const QTextEdit*>(w)) {
+        value = rich->toPlainText();
+    } else if (auto* box = qobject_cast<const QGroupBox*>(w)) {
+        value = box->title();
+    }
+    return value.toStdString();
+}
+
+void MainWindow::clearText(Element element) {
+    QWidget* w = widgetOf(element);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->clear();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->clear();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        rich->clear();
+    }
+}
+
+void MainWindow::disablePasswordMask() { editPassword_->setEchoMode(QLineEdit::Normal); }
+
+void MainWindow::setFocus(Element element) {
+    QWidget* w = widgetOf(element);
+    if (!w->isVisible() || !w->isEnabled()) {
+        showFrameworkError(this, QStringLiteral("Cannot focus a disabled or invisible window"));
+        return;
+    }
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::setFinishEnabled(bool enabled) {
+    if (!enabled) {
+        releaseFocusFrom(bbFinish_);
+    }
+    bbFinish_->setEnabled(enabled);
+}
+
+bool MainWindow::finishEnabled() const { return bbFinish_->isEnabled(); }
+
+void MainWindow::bringPasswordScreenToFront() { paPassword_->raise(); }
+
+void MainWindow::sendPasswordScreenToBack() { paPassword_->lower(); }
+
+void MainWindow::setStatusText(StatusPanel panel, std::string_view text) {
+    statusPanels_[static_cast<int>(panel)]->setText(fromUtf8(text));
+}
+
+int MainWindow::sexIndex() const {
+    // With an editable text part, the entry chosen is the one the text names exactly.
+    return cbSex_->findText(cbSex_->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void MainWindow::setSexIndex(int index) { cbSex_->setCurrentIndex(index); }
+
+void MainWindow::closeWindow() { close(); }
+
+void MainWindow::clearInstruction() {
+    mInstruction_->clear();
+    instructionCentred_ = false;
+    instructionLines_ = 0;
+}
+
+void MainWindow::setInstructionFont(int pixelSize, bool bold, Rgb colour) {
+    // The face stays; size, weight and colour change.
+    QFont font = mInstruction_->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    mInstruction_->setFont(font);
+    mInstruction_->document()->setDefaultFont(font);
+    QPalette p = mInstruction_->palette();
+    p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
+    mInstruction_->setPalette(p);
+}
+
+void MainWindow::centreInstruction() {
+    instructionCentred_ = true;
+    QTextOption option = mInstruction_->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    mInstruction_->document()->setDefaultTextOption(option);
+    mInstruction_->setLineWrapMode(QTextEdit::WidgetWidth);
+}
+
+void MainWindow::appendInstructionLine(std::string_view line) {
+    // As a list of lines: the first line fills the empty box, each later one starts a block.
+    QTextDocument* document = mInstruction_->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    if (instructionLines_ > 0) {
+        cursor.insertBlock();
+    }
+    cursor.insertText(fromUtf8(line));
+    ++instructionLines_;
+    if (instructionCentred_) {
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setAlignment(Qt::AlignHCenter);
+        cursor.setBlockFormat(format);
+    }
+}
+
+void MainWindow::createScaleButtons() { scale_->createButtons(); }
+
+void MainWindow::clearScale() { scale_->clear(); }
+
+bool MainWindow::scaleButtonDown(int n) const { return scale_->isDown(n); }
+
+void MainWindow::setScaleCaptionColour(int n, Rgb colour) { scale_->setCaptionColour(n, colour); }
+
+void MainWindow::switchToRussianLayout() { workstation_.activateKeyboardLayout("00000419"); }
+
+void MainWindow::playFinishSound() { workstation_.playSound("ID_Finish"); }
+
+void MainWindow::moveMouse(std::uint16_t x, std::uint16_t y) { workstation_.moveMouse(x, y); }
+
+} // namespace velmora

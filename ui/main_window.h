@@ -1,0 +1,133 @@
+#pragma once
+
+#include "clock.h"
+#include "operator_credentials.h"
+#include "test_controller.h"
+#include "test_view.h"
+#include "workstation.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTextEdit;
+
+namespace velmora {
+
+class AboutBox;
+class AnswerScale;
+class DateEdit;
+class SystemMenu;
+
+// The main window "Form1": the sign-in and subject-entry screen PaPassword and the test screen
+// paTest. It implements TestView one to one and routes its events to the controller. Every
+// control's objectName is its element name.
+class MainWindow : public QWidget, public TestView {
+    Q_OBJECT
+public:
+    MainWindow(Workstation& workstation, const OperatorCredentials& credentials,
+               const Clock& clock, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The About box the About entry opens and whose OK leads into the test.
+    void setAboutBox(AboutBox* aboutBox);
+    // The system-command handler: the About entry, then the window's default handling.
+    void WMSysCommand(int command);
+    // Opens the window menu at a point in global coordinates.
+    void showSystemMenu(const QPoint& globalPos);
+
+    TestController& controller() { return controller_; }
+    const TestController& controller() const { return controller_; }
+    AnswerScale* scale() const { return scale_; }
+    SystemMenu* systemMenu() const { return systemMenu_; }
+
+    // TestView
+    void setVisible(Element element, bool visible) override;
+    void setText(Element element, std::string_view text) override;
+    std::string text(Element element) const override;
+    void clearText(Element element) override;
+    void disablePasswordMask() override;
+    void setFocus(Element element) override;
+    void setFinishEnabled(bool enabled) override;
+    bool finishEnabled() const override;
+    void bringPasswordScreenToFront() override;
+    void sendPasswordScreenToBack() override;
+    void setStatusText(StatusPanel panel, std::string_view text) override;
+    int sexIndex() const override;
+    void setSexIndex(int index) override;
+    void closeWindow() override;
+    void clearInstruction() override;
+    void setInstructionFont(int pixelSize, bool bold, Rgb colour) override;
+    void centreInstruction() override;
+    void appendInstructionLine(std::string_view line) override;
+    void createScaleButtons() override;
+    void clearScale() override;
+    bool scaleButtonDown(int n) const override;
+    void setScaleCaptionColour(int n, Rgb colour) override;
+    void switchToRussianLayout() override;
+    void playFinishSound() override;
+    void moveMouse(std::uint16_t x, std::uint16_t y) override;
+
+    using QWidget::setFocus;
+    using QWidget::setVisible;
+
+signals:
+    // The window has closed; the program ends.
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void buildPasswordScreen();
+    void buildTestScreen();
+    void applySpecs();
+    void applyTabOrder();
+    void FormCreate();
+    bool ownsKeyReceiver(QWidget* receiver) const;
+    // Hiding or disabling the focused push button leaves the focus with the window itself.
+    void releaseFocusFrom(QWidget* widget);
+    QWidget* widgetOf(Element element) const;
+
+    Workstation& workstation_;
+    TestController controller_;
+    AboutBox* aboutBox_ = nullptr;
+    SystemMenu* systemMenu_ = nullptr;
+
+    QWidget* paPassword_ = nullptr;
+    QWidget* paTest_ = nullptr;
+    QGroupBox* gbSex_ = nullptr;
+    QComboBox* cbSex_ = nullptr;
+    DateEdit* ceDateBurn_ = nullptr;
+    QGroupBox* groupBoxUser_ = nullptr;
+    QLineEdit* editUser_ = nullptr;
+    QGroupBox* groupBoxPasswrd_ = nullptr;
+    QLineEdit* editPassword_ = nullptr;
+    QPushButton* btnEnter_ = nullptr;
+    QPushButton* btnExit_ = nullptr;
+    QGroupBox* gbInstr_ = nullptr;
+    QTextEdit* mInstruction_ = nullptr;
+    QGroupBox* gbQuestions_ = nullptr;
+    AnswerScale* scale_ = nullptr;
+    QPlainTextEdit* meLeft_ = nullptr;
+    QPlainTextEdit* meRight_ = nullptr;
+    QPushButton* bbFinish_ = nullptr;
+    QPushButton* bbStart_ = nullptr;
+    QStatusBar* sbShotInstr_ = nullptr;
+    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    bool instructionCentred_ = false;
+    int instructionLines_ = 0;
+    bool closing_ = false;
+};
+
+} // namespace velmora

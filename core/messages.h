@@ -17,6 +17,8 @@ inline constexpr std::string_view NameCaption = "Введите Фамилию �
 inline constexpr std::string_view ClosingLine1 = "Задание выполнено.";
 inline constexpr std::string_view ClosingLine2 = "Спасибо за работу.";
 
-inline std::string progress(int n) { return std::to_string(n) + " из 75"; }
+inline std::string progress(int n) {
+    return std::to_string(n) + " из 75";
+}
 
 } // namespace velmora::Messages

@@ -32,10 +32,18 @@ extern const std::array<NormRow, kFacetCount> FacetNormsMen;
 extern const std::array<StatementPair, kItemCount + 1> StatementPairs;
 
 // Item keys of item i = 1..75.
-constexpr int factorOf(int item) { return (item - 1) % 5; }
-constexpr int blockOf(int item) { return (item - 1) / 15; }
-constexpr int facetPosition(int item) { return 5 * blockOf(item) + factorOf(item); }
+constexpr int factorOf(int item) {
+    return (item - 1) % 5;
+}
+constexpr int blockOf(int item) {
+    return (item - 1) / 15;
+}
+constexpr int facetPosition(int item) {
+    return 5 * blockOf(item) + factorOf(item);
+}
 // Row of FacetNames / FacetNorms for the facet whose items are summed at position k.
-constexpr int facetRowOfPosition(int k) { return 5 * (k % 5) + k / 5; }
+constexpr int facetRowOfPosition(int k) {
+    return 5 * (k % 5) + k / 5;
+}
 
 } // namespace velmora::Resource

@@ -9,7 +9,7 @@
 namespace velmora {
 
 struct ScoreRecord {
-    std::array<std::int32_t, Resource::kFacetCount> FacetSums{};  // by position k = 5*b + f
+    std::array<std::int32_t, Resource::kFacetCount> FacetSums{};   // by position k = 5*b + f
     std::array<std::int32_t, Resource::kFactorCount> FactorSums{}; // by factor f
     std::array<double, Resource::kFacetCount> FacetScores{};
     std::array<double, Resource::kFactorCount> FactorScores{};

@@ -72,7 +72,9 @@ void TestController::beginTest() {
     state_.ScaleButtonsCreated = true;
 }
 
-void TestController::BtnExitClick() { view_.closeWindow(); }
+void TestController::BtnExitClick() {
+    view_.closeWindow();
+}
 
 void TestController::bbStartClick() {
     if (state_.Stage != StageTest || state_.ItemNo != 0) {

@@ -28,10 +28,10 @@ enum class Element {
 };
 
 constexpr Element kAllElements[] = {
-    Element::PaPassword,  Element::GroupBoxUser, Element::EditUser,     Element::GroupBoxPasswrd,
-    Element::EditPassword, Element::BtnEnter,    Element::BtnExit,      Element::gbSex,
-    Element::cbSex,       Element::paTest,       Element::sbShotInstr,  Element::bbFinish,
-    Element::gbQuestions, Element::meLeft,       Element::meRight,      Element::bbStart,
+    Element::PaPassword,   Element::GroupBoxUser, Element::EditUser,    Element::GroupBoxPasswrd,
+    Element::EditPassword, Element::BtnEnter,     Element::BtnExit,     Element::gbSex,
+    Element::cbSex,        Element::paTest,       Element::sbShotInstr, Element::bbFinish,
+    Element::gbQuestions,  Element::meLeft,       Element::meRight,     Element::bbStart,
     Element::mInstruction,
 };
 

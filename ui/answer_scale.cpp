@@ -21,8 +21,8 @@ constexpr int kFirstButtonLeft = 5;
 
 // The scale drawn under the buttons: one horizontal line and a tick under each button.
 constexpr QRect kScaleLines[] = {
-    {24, 68, 224, 1}, {24, 47, 1, 22}, {79, 47, 1, 22}, {134, 47, 1, 22}, {192, 47, 1, 22},
-    {247, 47, 1, 22},
+    {24, 68, 224, 1}, {24, 47, 1, 22},  {79, 47, 1, 22},
+    {134, 47, 1, 22}, {192, 47, 1, 22}, {247, 47, 1, 22},
 };
 
 } // namespace
@@ -35,8 +35,7 @@ ScaleButton::ScaleButton(int n, QWidget* parent) : QToolButton(parent) {
     setAutoRaise(false);
     setFocusPolicy(Qt::NoFocus);
     setFont(designFont("System", 32, true));
-    setGeometry(kFirstButtonLeft + kButtonPitch * (n - 1), kButtonTop, kButtonWidth,
-                kButtonHeight);
+    setGeometry(kFirstButtonLeft + kButtonPitch * (n - 1), kButtonTop, kButtonWidth, kButtonHeight);
     setCaptionColour(Qt::black);
 }
 

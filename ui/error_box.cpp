@@ -16,6 +16,10 @@ void showFrameworkError(QWidget* parent, const QString& message) {
     box.setObjectName(QStringLiteral("FrameworkErrorBox"));
     box.setTextFormat(Qt::PlainText); // user text is never markup
     box.exec();
+    // Back to the window the error came from, with its focus where the handler left it.
+    if (parent != nullptr) {
+        parent->window()->activateWindow();
+    }
 }
 
 } // namespace velmora

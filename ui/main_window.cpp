@@ -83,7 +83,9 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     FormCreate();
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+}
 
 void MainWindow::FormCreate() {
     workstation_.playSound("ID_start");
@@ -293,7 +295,9 @@ void MainWindow::applyTabOrder() {
     }
 }
 
-void MainWindow::setAboutBox(AboutBox* aboutBox) { aboutBox_ = aboutBox; }
+void MainWindow::setAboutBox(AboutBox* aboutBox) {
+    aboutBox_ = aboutBox;
+}
 
 void MainWindow::WMSysCommand(int command) {
     if (command == kCommandAbout && aboutBox_ != nullptr) {
@@ -301,11 +305,20 @@ void MainWindow::WMSysCommand(int command) {
     }
     // The window's default handling.
     switch (command) {
-    case kCommandMinimize: showMinimized(); break;
-    case kCommandMaximize: showMaximized(); break;
-    case kCommandRestore: showNormal(); break;
-    case kCommandClose: close(); break;
-    default: break;
+    case kCommandMinimize:
+        showMinimized();
+        break;
+    case kCommandMaximize:
+        showMaximized();
+        break;
+    case kCommandRestore:
+        showNormal();
+        break;
+    case kCommandClose:
+        close();
+        break;
+    default:
+        break;
     }
 }
 
@@ -320,23 +333,18 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool MainWindow::ownsKeyReceiver(QWidget* receiver) const {
+    // The sex list, dropped down, is part of its combo box: its keys reach the list first.
+    QWidget* list = cbSex_->view();
+    if (receiver->window() == list->window()) {
+        return receiver == list;
+    }
     // A key the focused control ignores travels on to its parents; only its first receiver
     // counts, so the handler sees each press once.
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-        QWidget* target = popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
-        if (receiver != target) {
-            return false;
-        }
-    } else if (QWidget* focus = QApplication::focusWidget()) {
-        if (receiver != focus) {
-            return false;
-        }
-    } else if (receiver != this) {
+    QWidget* focus = QApplication::focusWidget();
+    if (receiver != (focus != nullptr ? focus : this)) {
         return false;
     }
-    const QWidget* top = receiver->window();
-    // The sex list, dropped down, is part of its combo box.
-    return top == this || top == cbSex_->view()->window();
+    return receiver->window() == this;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -385,23 +393,40 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 QWidget* MainWindow::widgetOf(Element element) const {
     switch (element) {
-    case Element::PaPassword: return paPassword_;
-    case Element::GroupBoxUser: return groupBoxUser_;
-    case Element::EditUser: return editUser_;
-    case Element::GroupBoxPasswrd: return groupBoxPasswrd_;
-    case Element::EditPassword: return editPassword_;
-    case Element::BtnEnter: return btnEnter_;
-    case Element::BtnExit: return btnExit_;
-    case Element::gbSex: return gbSex_;
-    case Element::cbSex: return cbSex_;
-    case Element::paTest: return paTest_;
-    case Element::sbShotInstr: return sbShotInstr_;
-    case Element::bbFinish: return bbFinish_;
-    case Element::gbQuestions: return gbQuestions_;
-    case Element::meLeft: return meLeft_;
-    case Element::meRight: return meRight_;
-    case Element::bbStart: return bbStart_;
-    case Element::mInstruction: return mInstruction_;
+    case Element::PaPassword:
+        return paPassword_;
+    case Element::GroupBoxUser:
+        return groupBoxUser_;
+    case Element::EditUser:
+        return editUser_;
+    case Element::GroupBoxPasswrd:
+        return groupBoxPasswrd_;
+    case Element::EditPassword:
+        return editPassword_;
+    case Element::BtnEnter:
+        return btnEnter_;
+    case Element::BtnExit:
+        return btnExit_;
+    case Element::gbSex:
+        return gbSex_;
+    case Element::cbSex:
+        return cbSex_;
+    case Element::paTest:
+        return paTest_;
+    case Element::sbShotInstr:
+        return sbShotInstr_;
+    case Element::bbFinish:
+        return bbFinish_;
+    case Element::gbQuestions:
+        return gbQuestions_;
+    case Element::meLeft:
+        return meLeft_;
+    case Element::meRight:
+        return meRight_;
+    case Element::bbStart:
+        return bbStart_;
+    case Element::mInstruction:
+        return mInstruction_;
     }
     return nullptr;
 }
@@ -465,7 +490,9 @@ void MainWindow::clearText(Element element) {
     }
 }
 
-void MainWindow::disablePasswordMask() { editPassword_->setEchoMode(QLineEdit::Normal); }
+void MainWindow::disablePasswordMask() {
+    editPassword_->setEchoMode(QLineEdit::Normal);
+}
 
 void MainWindow::setFocus(Element element) {
     QWidget* w = widgetOf(element);
@@ -483,11 +510,17 @@ void MainWindow::setFinishEnabled(bool enabled) {
     bbFinish_->setEnabled(enabled);
 }
 
-bool MainWindow::finishEnabled() const { return bbFinish_->isEnabled(); }
+bool MainWindow::finishEnabled() const {
+    return bbFinish_->isEnabled();
+}
 
-void MainWindow::bringPasswordScreenToFront() { paPassword_->raise(); }
+void MainWindow::bringPasswordScreenToFront() {
+    paPassword_->raise();
+}
 
-void MainWindow::sendPasswordScreenToBack() { paPassword_->lower(); }
+void MainWindow::sendPasswordScreenToBack() {
+    paPassword_->lower();
+}
 
 void MainWindow::setStatusText(StatusPanel panel, std::string_view text) {
     statusPanels_[static_cast<int>(panel)]->setText(fromUtf8(text));
@@ -498,9 +531,13 @@ int MainWindow::sexIndex() const {
     return cbSex_->findText(cbSex_->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-void MainWindow::setSexIndex(int index) { cbSex_->setCurrentIndex(index); }
+void MainWindow::setSexIndex(int index) {
+    cbSex_->setCurrentIndex(index);
+}
 
-void MainWindow::closeWindow() { close(); }
+void MainWindow::closeWindow() {
+    close();
+}
 
 void MainWindow::clearInstruction() {
     mInstruction_->clear();
@@ -548,18 +585,32 @@ void MainWindow::appendInstructionLine(std::string_view line) {
     }
 }
 
-void MainWindow::createScaleButtons() { scale_->createButtons(); }
+void MainWindow::createScaleButtons() {
+    scale_->createButtons();
+}
 
-void MainWindow::clearScale() { scale_->clear(); }
+void MainWindow::clearScale() {
+    scale_->clear();
+}
 
-bool MainWindow::scaleButtonDown(int n) const { return scale_->isDown(n); }
+bool MainWindow::scaleButtonDown(int n) const {
+    return scale_->isDown(n);
+}
 
-void MainWindow::setScaleCaptionColour(int n, Rgb colour) { scale_->setCaptionColour(n, colour); }
+void MainWindow::setScaleCaptionColour(int n, Rgb colour) {
+    scale_->setCaptionColour(n, colour);
+}
 
-void MainWindow::switchToRussianLayout() { workstation_.activateKeyboardLayout("00000419"); }
+void MainWindow::switchToRussianLayout() {
+    workstation_.activateKeyboardLayout("00000419");
+}
 
-void MainWindow::playFinishSound() { workstation_.playSound("ID_Finish"); }
+void MainWindow::playFinishSound() {
+    workstation_.playSound("ID_Finish");
+}
 
-void MainWindow::moveMouse(std::uint16_t x, std::uint16_t y) { workstation_.moveMouse(x, y); }
+void MainWindow::moveMouse(std::uint16_t x, std::uint16_t y) {
+    workstation_.moveMouse(x, y);
+}
 
 } // namespace velmora

@@ -32,8 +32,8 @@ class SystemMenu;
 class MainWindow : public QWidget, public TestView {
     Q_OBJECT
 public:
-    MainWindow(Workstation& workstation, const OperatorCredentials& credentials,
-               const Clock& clock, QWidget* parent = nullptr);
+    MainWindow(Workstation& workstation, const OperatorCredentials& credentials, const Clock& clock,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The About box the About entry opens and whose OK leads into the test.

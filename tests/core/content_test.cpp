@@ -106,10 +106,10 @@ TEST(ContentTest, ItemKeysFollowTheBlockAndFactorCycle) {
     struct Key {
         int item, factor, position, nameRow;
     };
-    for (const Key& k : {Key{1, 0, 0, 0}, Key{6, 0, 0, 0}, Key{11, 0, 0, 0}, Key{2, 1, 1, 5},
-                         Key{7, 1, 1, 5}, Key{12, 1, 1, 5}, Key{16, 0, 5, 1}, Key{21, 0, 5, 1},
-                         Key{26, 0, 5, 1}, Key{34, 3, 13, 17}, Key{65, 4, 24, 24},
-                         Key{70, 4, 24, 24}, Key{75, 4, 24, 24}}) {
+    for (const Key& k :
+         {Key{1, 0, 0, 0}, Key{6, 0, 0, 0}, Key{11, 0, 0, 0}, Key{2, 1, 1, 5}, Key{7, 1, 1, 5},
+          Key{12, 1, 1, 5}, Key{16, 0, 5, 1}, Key{21, 0, 5, 1}, Key{26, 0, 5, 1},
+          Key{34, 3, 13, 17}, Key{65, 4, 24, 24}, Key{70, 4, 24, 24}, Key{75, 4, 24, 24}}) {
         EXPECT_EQ(Resource::factorOf(k.item), k.factor) << "item " << k.item;
         EXPECT_EQ(Resource::facetPosition(k.item), k.position) << "item " << k.item;
         EXPECT_EQ(Resource::facetRowOfPosition(k.position), k.nameRow) << "item " << k.item;

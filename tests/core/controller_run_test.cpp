@@ -111,15 +111,15 @@ TEST_F(RunTest, WholeRunRecordsAnswersTimesAndFinishesInOrder) {
             controller_.bbFinishClick();
         }
         if (i < kItemCount) {
-            EXPECT_EQ(tail(view_.log, before),
-                      (std::vector<std::string>{
-                          "disable bbFinish", "status0=" + Messages::progress(i + 1),
-                          "status1=" + std::string(Messages::RateHint),
-                          "text meLeft=" +
-                              std::string(Resource::StatementPairs[std::size_t(i + 1)].left),
-                          "text meRight=" +
-                              std::string(Resource::StatementPairs[std::size_t(i + 1)].right),
-                          "clear scale"}));
+            EXPECT_EQ(
+                tail(view_.log, before),
+                (std::vector<std::string>{
+                    "disable bbFinish", "status0=" + Messages::progress(i + 1),
+                    "status1=" + std::string(Messages::RateHint),
+                    "text meLeft=" + std::string(Resource::StatementPairs[std::size_t(i + 1)].left),
+                    "text meRight=" +
+                        std::string(Resource::StatementPairs[std::size_t(i + 1)].right),
+                    "clear scale"}));
         } else {
             EXPECT_EQ(tail(view_.log, before),
                       (std::vector<std::string>{
@@ -161,6 +161,10 @@ struct TimingCase {
     int adjustToH; // if >= 0, the clock is set to this hour while the pair is on screen
     double expected;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResponseTimeTest : public ControllerFixture,
                          public ::testing::WithParamInterface<TimingCase> {};

@@ -15,10 +15,10 @@ class FakeView final : public TestView {
 public:
     FakeView() {
         // As the window builds it: the sign-in screen's children hidden, the test screen's shown.
-        for (Element e : {Element::gbQuestions, Element::meLeft, Element::meRight,
-                          Element::bbFinish, Element::bbStart, Element::mInstruction,
-                          Element::sbShotInstr, Element::paTest, Element::PaPassword,
-                          Element::EditUser, Element::EditPassword, Element::cbSex}) {
+        for (Element e :
+             {Element::gbQuestions, Element::meLeft, Element::meRight, Element::bbFinish,
+              Element::bbStart, Element::mInstruction, Element::sbShotInstr, Element::paTest,
+              Element::PaPassword, Element::EditUser, Element::EditPassword, Element::cbSex}) {
             visible[e] = true;
         }
     }

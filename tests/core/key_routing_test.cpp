@@ -13,6 +13,10 @@ struct KeyCase {
     Effect effect;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeyRoutingTest : public ControllerFixture, public ::testing::WithParamInterface<KeyCase> {
 protected:
     void arrange(Arrange setup) {

@@ -19,6 +19,10 @@ struct AllThreeCase {
     std::array<double, 5> factorScores;
 };
 
+void PrintTo(const AllThreeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AllThreeTest : public ::testing::TestWithParam<AllThreeCase> {};
 
 TEST_P(AllThreeTest, FactorScoresMatchTheNorms) {
@@ -34,10 +38,11 @@ TEST_P(AllThreeTest, FactorScoresMatchTheNorms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sexes, AllThreeTest,
-    ::testing::Values(AllThreeCase{"Man", 0, {54.82, 55.06, 52.86, 48.16, 63.91}},
-                      AllThreeCase{"Woman", 1, {59.37, 55.60, 54.90, 53.78, 62.86}},
-                      AllThreeCase{"NoneChosenScoresAsMan", -1, {54.82, 55.06, 52.86, 48.16, 63.91}},
-                      AllThreeCase{"UnknownIndexScoresAsMan", 7, {54.82, 55.06, 52.86, 48.16, 63.91}}),
+    ::testing::Values(
+        AllThreeCase{"Man", 0, {54.82, 55.06, 52.86, 48.16, 63.91}},
+        AllThreeCase{"Woman", 1, {59.37, 55.60, 54.90, 53.78, 62.86}},
+        AllThreeCase{"NoneChosenScoresAsMan", -1, {54.82, 55.06, 52.86, 48.16, 63.91}},
+        AllThreeCase{"UnknownIndexScoresAsMan", 7, {54.82, 55.06, 52.86, 48.16, 63.91}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScoringTest, AllFivesGiveTheTopSums) {

@@ -12,6 +12,10 @@ struct SignInCase {
     bool accepted;
 };
 
+void PrintTo(const SignInCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SignInTest : public ControllerFixture, public ::testing::WithParamInterface<SignInCase> {
 protected:
     SignInTest()
@@ -42,19 +46,18 @@ TEST_P(SignInTest, AcceptsOnlyTheExactCredentials) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignInTest,
-    ::testing::Values(SignInCase{"DefaultEmpty", "", "", "", "", true},
-                      SignInCase{"DefaultSpaceUser", "", "", " ", "", false},
-                      SignInCase{"DefaultSpacePassword", "", "", "", " ", false},
-                      SignInCase{"DefaultAnyText", "", "", "admin", "admin", false},
-                      SignInCase{"ConfiguredRight", "оператор", "Пароль-1", "оператор",
-                                 "Пароль-1", true},
-                      SignInCase{"ConfiguredWrongPassword", "оператор", "Пароль-1", "оператор",
-                                 "Пароль-2", false},
-                      SignInCase{"ConfiguredCaseChanged", "оператор", "Пароль-1", "Оператор",
-                                 "Пароль-1", false},
-                      SignInCase{"ConfiguredTrailingSpace", "оператор", "Пароль-1", "оператор",
-                                 "Пароль-1 ", false},
-                      SignInCase{"ConfiguredBothEmpty", "оператор", "Пароль-1", "", "", false}),
+    ::testing::Values(
+        SignInCase{"DefaultEmpty", "", "", "", "", true},
+        SignInCase{"DefaultSpaceUser", "", "", " ", "", false},
+        SignInCase{"DefaultSpacePassword", "", "", "", " ", false},
+        SignInCase{"DefaultAnyText", "", "", "admin", "admin", false},
+        SignInCase{"ConfiguredRight", "оператор", "Пароль-1", "оператор", "Пароль-1", true},
+        SignInCase{"ConfiguredWrongPassword", "оператор", "Пароль-1", "оператор", "Пароль-2",
+                   false},
+        SignInCase{"ConfiguredCaseChanged", "оператор", "Пароль-1", "Оператор", "Пароль-1", false},
+        SignInCase{"ConfiguredTrailingSpace", "оператор", "Пароль-1", "оператор", "Пароль-1 ",
+                   false},
+        SignInCase{"ConfiguredBothEmpty", "оператор", "Пароль-1", "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SubjectCase {
@@ -63,6 +66,10 @@ struct SubjectCase {
     const char* fullName;
     bool begins;
 };
+
+void PrintTo(const SubjectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SubjectEntryTest : public ControllerFixture,
                          public ::testing::WithParamInterface<SubjectCase> {};

@@ -1,4 +1,147 @@
-#include <QtTest>
-class T : public QObject { Q_OBJECT private slots: void none() {} };
-QTEST_MAIN(T)
+#include "ui_fixture.h"
+
+#include "date_edit.h"
+#include "date_text.h"
+#include "error_box.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+Q_DECLARE_METATYPE(velmora::DateCheck::Outcome)
+
+class DateFieldTest : public QObject {
+    Q_OBJECT
+private slots:
+    void checkText_data();
+    void checkText();
+    void systemFormWithoutLocaleIsRussian();
+    void leavingTheField_data();
+    void leavingTheField();
+    void errorTextEndsWithOneFullStop();
+};
+
+void DateFieldTest::checkText_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<DateCheck::Outcome>("outcome");
+    QTest::addColumn<QString>("rewritten");
+    const QString ru = QStringLiteral("dd.MM.yyyy");
+    const QString us = QStringLiteral("M/d/yy");
+    const QString iso = QStringLiteral("yyyy-MM-dd");
+    auto row = [](const char* name, QString format, const char* text, DateCheck::Outcome o,
+                  const char* rewritten = "") {
+        QTest::newRow(name) << format << QString::fromUtf8(text) << o
+                            << QString::fromUtf8(rewritten);
+    };
+    row("design text", ru, "11.11.1951", DateCheck::Rewrite, "11.11.1951");
+    row("short fields", ru, "1.2.1990", DateCheck::Rewrite, "01.02.1990");
+    row("two-digit year, past century", ru, "5.6.51", DateCheck::Rewrite, "05.06.1951");
+    row("two-digit year, this century", ru, "5.6.07", DateCheck::Rewrite, "05.06.2007");
+    row("no year", ru, "29.03", DateCheck::Rewrite, "29.03.2026");
+    row("year one", ru, "01.01.0001", DateCheck::Rewrite, "01.01.0001");
+    row("spaces round fields", ru, " 3 . 4 .2001 ", DateCheck::Rewrite, "03.04.2001");
+    row("empty", ru, "", DateCheck::Keep);
+    row("only separators", ru, "  .  .    ", DateCheck::Keep);
+    row("31 February", ru, "31.02.2000", DateCheck::Invalid);
+    row("29 February, leap", ru, "29.02.2000", DateCheck::Rewrite, "29.02.2000");
+    row("29 February, common", ru, "29.02.1900", DateCheck::Invalid);
+    row("zeros", ru, "00.00.0000", DateCheck::Invalid);
+    row("letters", ru, "abc", DateCheck::Invalid);
+    row("Cyrillic month", ru, "1 мая 1990", DateCheck::Invalid);
+    row("wrong separator", ru, "11/11/1951", DateCheck::Invalid);
+    row("too many fields", ru, "1.2.3.4", DateCheck::Invalid);
+    row("five-digit year", ru, "1.1.19510", DateCheck::Invalid);
+    row("negative", ru, "-1.1.1950", DateCheck::Invalid);
+    row("month 13", ru, "1.13.1950", DateCheck::Invalid);
+    row("US order", us, "12/31/1999", DateCheck::Rewrite, "12/31/99");
+    row("ISO order", iso, "1999-12-31", DateCheck::Rewrite, "1999-12-31");
+    row("ISO without year", iso, "12-31", DateCheck::Rewrite, "2026-12-31");
+}
+
+void DateFieldTest::checkText() {
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(DateCheck::Outcome, outcome);
+    QFETCH(QString, rewritten);
+    const DateCheck check = checkDateText(text, DateForm::fromFormat(format), QDate(2026, 12, 22));
+    QCOMPARE(check.outcome, outcome);
+    if (outcome == DateCheck::Rewrite) {
+        QCOMPARE(check.text, rewritten);
+    }
+}
+
+void DateFieldTest::systemFormWithoutLocaleIsRussian() {
+    // The tests run with LC_ALL=C.UTF-8.
+    QCOMPARE(DateForm::system().format, QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(DateForm::system().separator, QLatin1Char('.'));
+}
+
+void DateFieldTest::leavingTheField_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("valid, rewritten") << "7.3.1980"
+                                      << "07.03.1980" << false;
+    QTest::newRow("separators kept") << " . . "
+                                     << " . . " << false;
+    QTest::newRow("invalid day") << "31.02.2000"
+                                 << "31.02.2000" << true;
+    QTest::newRow("markup shown as text") << "<b>x</b>"
+                                          << "<b>x</b>" << true;
+    QTest::newRow("a pasted paragraph")
+        << QString(100000, QLatin1Char('z')) << QString(100000, QLatin1Char('z')) << true;
+}
+
+void DateFieldTest::leavingTheField() {
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(bool, refused);
+    UiSession ui;
+    ui.openAboutFromMenu();
+    ui.clickAboutOk();
+    auto* date = ui.find<DateEdit>("ceDateBurn");
+    date->setFocus();
+    date->setText(text);
+
+    QString shownText, shownTitle;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    Qt::TextFormat shownFormat = Qt::AutoText;
+    if (refused) {
+        whenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            shownText = box->text();
+            shownTitle = box->windowTitle();
+            shownIcon = box->icon();
+            shownFormat = box->textFormat();
+            QCOMPARE(box->buttons().size(), 1);
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+    ui.find<QLineEdit>("EditUser")->setFocus(); // focus moves to another control
+    QCOMPARE(date->text(), after.left(date->maxLength()));
+    if (refused) {
+        QCOMPARE(shownTitle, QStringLiteral("Velmora.Demo"));
+        QCOMPARE(shownIcon, QMessageBox::Critical);
+        QCOMPARE(shownFormat, Qt::PlainText);
+        const QString quoted = text.size() > 256 ? text.left(256) + QChar(0x2026) : text;
+        QCOMPARE(shownText, QStringLiteral("''%1'' is not a valid date.").arg(quoted));
+        QVERIFY(QTest::qWaitForWindowActive(&ui.window()));
+        QVERIFY(date->hasFocus());
+    } else {
+        QVERIFY(ui.find<QLineEdit>("EditUser")->hasFocus());
+    }
+}
+
+void DateFieldTest::errorTextEndsWithOneFullStop() {
+    QCOMPARE(frameworkErrorText(QStringLiteral("Cannot focus a disabled or invisible window")),
+             QStringLiteral("Cannot focus a disabled or invisible window."));
+    QCOMPARE(frameworkErrorText(QStringLiteral("Done.")), QStringLiteral("Done."));
+}
+
+QTEST_MAIN(DateFieldTest)
 #include "date_field_test.moc"

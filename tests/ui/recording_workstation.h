@@ -15,7 +15,9 @@ public:
     void activateKeyboardLayout(std::string_view name) override {
         calls.push_back("layout " + std::string(name));
     }
-    void playSound(std::string_view name) override { calls.push_back("sound " + std::string(name)); }
+    void playSound(std::string_view name) override {
+        calls.push_back("sound " + std::string(name));
+    }
     void moveMouse(std::uint16_t x, std::uint16_t y) override {
         calls.push_back("mouse " + std::to_string(x) + "," + std::to_string(y));
     }

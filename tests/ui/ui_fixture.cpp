@@ -60,7 +60,9 @@ void UiSession::typeText(const QString& text) {
     }
 }
 
-void UiSession::click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void UiSession::click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 void UiSession::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QWidget* target = QApplication::activePopupWidget();
@@ -81,7 +83,9 @@ void UiSession::toReadyScreen(const QString& code, const QString& name) {
     key(Qt::Key_Return);
 }
 
-void UiSession::pressScale(int n) { click(window().scale()->button(n)); }
+void UiSession::pressScale(int n) {
+    click(window().scale()->button(n));
+}
 
 void whenModalShown(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;

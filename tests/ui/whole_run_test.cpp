@@ -35,7 +35,8 @@ void WholeRunTest::wholeRunWithMouseAndKeys() {
     QVERIFY(!ui.aboutBox().isVisible());
     QCOMPARE(ui.state().Stage, 1);
     QCOMPARE(ui.workstation.calls.back(), std::string("layout 00000419"));
-    QCOMPARE(ui.find<QGroupBox>("GroupBoxUser")->title(), QStringLiteral("Введите код обследуемого"));
+    QCOMPARE(ui.find<QGroupBox>("GroupBoxUser")->title(),
+             QStringLiteral("Введите код обследуемого"));
     QVERIFY(ui.find<QWidget>("EditUser")->hasFocus());
 
     ui.typeText(QStringLiteral("A-17"));
@@ -83,7 +84,8 @@ void WholeRunTest::wholeRunWithMouseAndKeys() {
 
     QCOMPARE(ui.state().Stage, 4);
     auto* instruction = ui.find<QTextEdit>("mInstruction");
-    QCOMPARE(instruction->toPlainText(), QStringLiteral("\n\nЗадание выполнено.\nСпасибо за работу."));
+    QCOMPARE(instruction->toPlainText(),
+             QStringLiteral("\n\nЗадание выполнено.\nСпасибо за работу."));
     QVERIFY(!ui.find<QWidget>("gbQuestions")->isVisible());
     QVERIFY(!ui.find<QWidget>("sbShotInstr")->isVisible());
     QVERIFY(!ui.find<QWidget>("bbFinish")->isVisible());

@@ -2,6 +2,8 @@
 
 #include "app_identity.h"
 #include "design_font.h"
+#include "signal_closer.h"
+#include "workstation_factory.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -30,10 +32,11 @@ Session::Session(Workstation& workstation, const OperatorCredentials& credential
 
 int runApplication() {
     prepareApplication();
-    NullWorkstation workstation;
+    const std::unique_ptr<Workstation> workstation = makeWorkstation();
     FixedCredentials credentials;
     SystemClock clock;
-    Session session(workstation, credentials, clock);
+    Session session(*workstation, credentials, clock);
+    SignalCloser closeOnSignal(&session.window());
     QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     session.window().showMaximized();

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs a command inside a desktop of its own: an Xvfb server on a free display and, on request,
+# openbox, a tint2 panel and a PulseAudio server with a null sink, each started here and stopped
+# afterwards by the ids started. Exits 77 (skipped) when no X server can be started at all.
+#
+#   x-session.sh [--wm] [--panel] [--sound] -- command [args...]
+#
+# The command sees DISPLAY, and with --sound PULSE_SERVER and VELMORA_TEST_SINK (the null sink).
+set -uo pipefail
+
+wm=0 panel=0 sound=0
+while [[ $# -gt 0 && "$1" != "--" ]]; do
+  case "$1" in
+    --wm) wm=1 ;;
+    --panel) panel=1 ;;
+    --sound) sound=1 ;;
+    *) echo "x-session: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+shift
+
+work=$(mktemp -d /tmp/velmora-x.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for() { # seconds, command...
+  local limit=$(($1 * 10)); shift
+  for ((n = 0; n < limit; n++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+if ! command -v Xvfb >/dev/null; then
+  echo "x-session: SKIP: Xvfb is not installed" >&2; exit 77
+fi
+exec {fdpipe}<> <(:)
+Xvfb -displayfd "$fdpipe" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 77; }
+export DISPLAY=":$number"
+wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answer" >&2; exit 77; }
+
+if ((wm)); then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    { echo "x-session: openbox did not start" >&2; exit 1; }
+fi
+
+if ((panel)); then
+  mkdir -p "$work/config/tint2"
+  XDG_CONFIG_HOME="$work/config" tint2 >"$work/tint2.log" 2>&1 &
+  pids+=($!)
+  panel_ready() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+      xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DOCK &&
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && return 0
+    done
+    return 1
+  }
+  wait_for 15 panel_ready || { echo "x-session: tint2 did not come up" >&2; exit 1; }
+fi
+
+if ((sound)); then
+  mkdir -p "$work/pulse/home" "$work/pulse/run" "$work/pulse/config"
+  socket="$work/pulse/native"
+  HOME="$work/pulse/home" XDG_RUNTIME_DIR="$work/pulse/run" XDG_CONFIG_HOME="$work/pulse/config" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    --disable-shm=yes -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
+    -L "module-null-sink sink_name=velmora_test" -L "module-always-sink" \
+    >"$work/pulse.log" 2>&1 &
+  pids+=($!)
+  export PULSE_SERVER="unix:$socket"
+  export VELMORA_TEST_SINK=velmora_test
+  wait_for 10 pactl info || { echo "x-session: PulseAudio did not start" >&2; cat "$work/pulse.log" >&2; exit 1; }
+fi
+
+export VELMORA_X_SESSION_DIR="$work"
+"$@"

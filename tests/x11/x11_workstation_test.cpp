@@ -1,0 +1,178 @@
+#include "keyboard_layouts.h"
+#include "x11_workstation.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace velmora;
+
+// The X11 workstation layer against a real X server (started for this test, without a window
+// manager: panels are then plain children of the root).
+class X11WorkstationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void panelsAreWithdrawnAndMappedAgain();
+    void russianIsAddedAndLocked();
+    void typedKeysArriveAsCyrillicAfterSwitch();
+    void fastTapsNeverLeaveLatin();
+    void pointerGoesWhereAsked();
+
+private:
+    Window makeDock(bool mapped);
+    bool isViewable(Window w);
+    void resetLayouts();
+    void tapKey(unsigned keycode, int holdMs);
+
+    Display* display_ = nullptr;
+};
+
+void X11WorkstationTest::initTestCase() {
+    display_ = XOpenDisplay(nullptr);
+    QVERIFY2(display_ != nullptr, "the X server of this test does not answer");
+    int event = 0, error = 0, major = 0, minor = 0;
+    QVERIFY2(XTestQueryExtension(display_, &event, &error, &major, &minor), "no XTest");
+}
+
+void X11WorkstationTest::cleanupTestCase() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+void X11WorkstationTest::init() { resetLayouts(); }
+
+void X11WorkstationTest::resetLayouts() {
+    QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"),
+                                                            QStringLiteral("us")}),
+             0);
+}
+
+Window X11WorkstationTest::makeDock(bool mapped) {
+    const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 24, 0,
+                                         0, 0);
+    const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display_, w, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    if (mapped) {
+        XMapWindow(display_, w);
+    }
+    XSync(display_, False);
+    return w;
+}
+
+bool X11WorkstationTest::isViewable(Window w) {
+    XSync(display_, False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, w, &attributes);
+    return attributes.map_state == IsViewable;
+}
+
+void X11WorkstationTest::tapKey(unsigned keycode, int holdMs) {
+    XTestFakeKeyEvent(display_, keycode, True, 0);
+    XFlush(display_);
+    QTest::qWait(holdMs);
+    XTestFakeKeyEvent(display_, keycode, False, 0);
+    XFlush(display_);
+}
+
+void X11WorkstationTest::panelsAreWithdrawnAndMappedAgain() {
+    const Window panel = makeDock(true);
+    const Window sleeping = makeDock(false);
+    const Window ordinary = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50,
+                                                50, 0, 0, 0);
+    XMapWindow(display_, ordinary);
+    QVERIFY(isViewable(panel));
+
+    auto workstation = X11Workstation::open();
+    QVERIFY(workstation);
+    workstation->hideTaskbar();
+    QVERIFY(!isViewable(panel));
+    QVERIFY(isViewable(ordinary));
+    QCOMPARE(workstation->hiddenPanels(), std::vector<unsigned long>{panel});
+    workstation->showTaskbar();
+    QVERIFY(isViewable(panel));
+    QVERIFY(!isViewable(sleeping)); // never ours to map
+    QVERIFY(workstation->hiddenPanels().empty());
+
+    for (Window w : {panel, sleeping, ordinary}) {
+        XDestroyWindow(display_, w);
+    }
+    XSync(display_, False);
+    // With no panel at all, hiding and showing do nothing.
+    workstation->hideTaskbar();
+    QVERIFY(workstation->hiddenPanels().empty());
+    workstation->showTaskbar();
+}
+
+void X11WorkstationTest::russianIsAddedAndLocked() {
+    auto workstation = X11Workstation::open();
+    QCOMPARE(workstation->serverLayouts(), std::vector<std::string>{"us"});
+    workstation->activateKeyboardLayout("00000409");
+    QCOMPARE(workstation->serverLayouts(), (std::vector<std::string>{"us", "ru"}));
+    QCOMPARE(workstation->lockedGroup(), 0);
+    workstation->activateKeyboardLayout("00000419");
+    QCOMPARE(workstation->lockedGroup(), 1);
+    // A layout the program does not know changes nothing.
+    workstation->activateKeyboardLayout("00000407");
+    QCOMPARE(workstation->lockedGroup(), 1);
+    QCOMPARE(workstation->serverLayouts(), (std::vector<std::string>{"us", "ru"}));
+}
+
+void X11WorkstationTest::typedKeysArriveAsCyrillicAfterSwitch() {
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+
+    auto workstation = X11Workstation::open();
+    workstation->activateKeyboardLayout("00000409");
+    tapKey(24, 30); // the key that is Q in the US layout
+    QTRY_COMPARE(edit.text(), QStringLiteral("q"));
+    workstation->activateKeyboardLayout("00000419");
+    QTest::qWait(50);
+    for (unsigned keycode : {24u, 25u, 26u}) { // Q W E: й ц у
+        tapKey(keycode, 30);
+    }
+    QTRY_COMPARE(edit.text(), QStringLiteral("qйцу"));
+}
+
+void X11WorkstationTest::fastTapsNeverLeaveLatin() {
+    // The sign-in Enter is a short tap right before the switch; the switch must hold every time.
+    for (int round = 0; round < 20; ++round) {
+        resetLayouts();
+        auto workstation = X11Workstation::open();
+        tapKey(36, 12);
+        workstation->activateKeyboardLayout("00000409");
+        tapKey(36, 12);
+        workstation->activateKeyboardLayout("00000419");
+        QTest::qWait(300); // past the program's own second look
+        QVERIFY2(workstation->lockedGroup() == 1, qPrintable(QString::number(round)));
+    }
+}
+
+void X11WorkstationTest::pointerGoesWhereAsked() {
+    auto workstation = X11Workstation::open();
+    for (QPoint target : {QPoint(100, 50), QPoint(0, 0)}) {
+        workstation->moveMouse(std::uint16_t(target.x()), std::uint16_t(target.y()));
+        Window root = 0, child = 0;
+        int x = -1, y = -1, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy,
+                      &mask);
+        QCOMPARE(QPoint(x, y), target);
+    }
+}
+
+QTEST_MAIN(X11WorkstationTest)
+#include "x11_workstation_test.moc"

@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev
-  libsodium-dev libx11-dev libxkbfile-dev libxtst-dev
+  libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core
 )
 test_packages=(

@@ -22,10 +22,14 @@ namespace velmora {
 
 namespace {
 
-Display* dpy(void* d) { return static_cast<Display*>(d); }
+Display* dpy(void* d) {
+    return static_cast<Display*>(d);
+}
 
 // Windows can vanish between being listed and being asked about; such errors are expected.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 class ErrorsIgnored {
 public:
@@ -159,7 +163,9 @@ std::unique_ptr<X11Workstation> X11Workstation::open(const char* displayName) {
 
 X11Workstation::X11Workstation(void* display) : display_(display) {}
 
-X11Workstation::~X11Workstation() { XCloseDisplay(dpy(display_)); }
+X11Workstation::~X11Workstation() {
+    XCloseDisplay(dpy(display_));
+}
 
 void X11Workstation::hideTaskbar() {
     Display* d = dpy(display_);
@@ -239,8 +245,8 @@ bool X11Workstation::ensureLayouts(const std::vector<std::string>& wanted) {
     // What setxkbmap does: the rules turn the names into keymap components, the server loads
     // them, and the names are written back for the next reader.
     const std::string rulesPath = "/usr/share/X11/xkb/rules/" + std::string(names.rules);
-    XkbRF_RulesPtr rules = XkbRF_Load(const_cast<char*>(rulesPath.c_str()),
-                                      const_cast<char*>(""), True, True);
+    XkbRF_RulesPtr rules =
+        XkbRF_Load(const_cast<char*>(rulesPath.c_str()), const_cast<char*>(""), True, True);
     if (rules == nullptr) {
         return false;
     }
@@ -248,22 +254,22 @@ bool X11Workstation::ensureLayouts(const std::vector<std::string>& wanted) {
     std::string variantText = joinCommas(variants);
     XkbRF_VarDefsRec defs = names.defs;
     defs.layout = layoutText.data();
-    defs.variant = variantText.find_first_not_of(',') == std::string::npos ? nullptr
-                                                                            : variantText.data();
+    defs.variant =
+        variantText.find_first_not_of(',') == std::string::npos ? nullptr : variantText.data();
     XkbComponentNamesRec components{};
     const bool resolved = XkbRF_GetComponents(rules, &defs, &components);
     bool loaded = false;
     if (resolved) {
-        XkbDescPtr keymap = XkbGetKeyboardByName(
-            d, XkbUseCoreKbd, &components, XkbGBN_AllComponentsMask,
-            XkbGBN_AllComponentsMask & ~XkbGBN_GeometryMask, True);
+        XkbDescPtr keymap =
+            XkbGetKeyboardByName(d, XkbUseCoreKbd, &components, XkbGBN_AllComponentsMask,
+                                 XkbGBN_AllComponentsMask & ~XkbGBN_GeometryMask, True);
         if (keymap != nullptr) {
             XkbFreeKeyboard(keymap, XkbAllComponentsMask, True);
             loaded = XkbRF_SetNamesProp(d, names.rules, &defs);
         }
     }
-    for (char* part : {components.keymap, components.keycodes, components.types,
-                       components.compat, components.symbols, components.geometry}) {
+    for (char* part : {components.keymap, components.keycodes, components.types, components.compat,
+                       components.symbols, components.geometry}) {
         std::free(part);
     }
     XkbRF_Free(rules, True);

@@ -48,17 +48,19 @@ void X11WorkstationTest::cleanupTestCase() {
     }
 }
 
-void X11WorkstationTest::init() { resetLayouts(); }
+void X11WorkstationTest::init() {
+    resetLayouts();
+}
 
 void X11WorkstationTest::resetLayouts() {
-    QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"),
-                                                            QStringLiteral("us")}),
+    QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"),
+                               {QStringLiteral("-layout"), QStringLiteral("us")}),
              0);
 }
 
 Window X11WorkstationTest::makeDock(bool mapped) {
-    const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 24, 0,
-                                         0, 0);
+    const Window w =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 24, 0, 0, 0);
     const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
     const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(display_, w, type, XA_ATOM, 32, PropModeReplace,
@@ -88,8 +90,8 @@ void X11WorkstationTest::tapKey(unsigned keycode, int holdMs) {
 void X11WorkstationTest::panelsAreWithdrawnAndMappedAgain() {
     const Window panel = makeDock(true);
     const Window sleeping = makeDock(false);
-    const Window ordinary = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50,
-                                                50, 0, 0, 0);
+    const Window ordinary =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 50, 0, 0, 0);
     XMapWindow(display_, ordinary);
     QVERIFY(isViewable(panel));
 

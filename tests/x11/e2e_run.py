@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""End-to-end run of the program on a real X desktop, driven from outside with xdotool.
+
+Run inside x-session.sh. With the full desktop (window manager, panel, sound server) it checks,
+for each way of ending the program, that the panel is unmapped while the program runs and
+mapped again afterwards; over a whole run it checks the keyboard layout (us at start, ru after
+sign-in), the pointer parked at (0, 0) after the finish, the window's title and maximised
+state, and that both sounds reached the sound server. With --bare (no panel, no sound server)
+it checks that a whole run completes and the program exits cleanly.
+"""
+import argparse
+import array
+import math
+import os
+import signal
+import subprocess
+import sys
+import time
+
+# Window coordinates of the controls the test clicks (client area, as designed).
+SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
+START_BUTTON = (896 + 54, 682 + 16)
+CONTINUE_BUTTON = (398 + 111, 682 + 16)
+EXIT_BUTTON = (528 + 72, 408 + 16)
+RATE = 22050
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def run(*args, check_rc=True):
+    result = subprocess.run(args, capture_output=True, text=True, timeout=30)
+    if check_rc and result.returncode != 0:
+        raise RuntimeError(f"{args}: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+def wait_until(predicate, seconds=10.0, step=0.05):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def xdotool(*args):
+    return run("xdotool", *map(str, args))
+
+
+def dock_windows():
+    """Mapped and unmapped panel windows managed by the window manager (tint2's)."""
+    ids = []
+    for line in run("xprop", "-root", "_NET_CLIENT_LIST", check_rc=False).split("#")[1:]:
+        for token in line.replace(",", " ").split():
+            if token.startswith("0x") and "DOCK" in run("xprop", "-id", token,
+                                                       "_NET_WM_WINDOW_TYPE", check_rc=False):
+                ids.append(token)
+    return ids
+
+
+def viewable(window_id):
+    return "IsViewable" in run("xwininfo", "-id", window_id, check_rc=False)
+
+
+def find_window(name, pid=None):
+    def search():
+        args = ["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"]
+        if pid is not None:
+            args[2:2] = ["--pid", str(pid)]
+        out = subprocess.run(args, capture_output=True, text=True).stdout.split()
+        return out[0] if out else None
+    return wait_until(search, 15)
+
+
+def click(window, x, y, button=1):
+    xdotool("mousemove", "--window", window, x, y)
+    xdotool("click", button)
+    time.sleep(0.02)
+
+
+def key(*names):
+    xdotool("key", "--delay", 30, *names)
+    time.sleep(0.02)
+
+
+class Program:
+    def __init__(self, path, env):
+        self.process = subprocess.Popen([path], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT)
+        self.started = time.monotonic()
+        self.window = find_window("Velmora", self.process.pid)
+        if self.window is None:
+            self.process.kill()
+            raise RuntimeError("the main window did not appear")
+        time.sleep(0.3)  # the creation handler's effects have been applied by now
+
+    def open_about_and_ok(self):
+        click(self.window, 500, 40, button=3)  # the window menu, on the background
+        time.sleep(0.2)
+        key("Up", "Return")  # its last entry: "О программе"
+        about = find_window("About")
+        check(about is not None, "the About box opens from the window menu")
+        xdotool("windowactivate", "--sync", about)
+        key("Return")  # OK is the default button
+        time.sleep(0.2)
+
+    def enter_subject(self):
+        key("1", "7", "Tab", "4", "2", "Return")
+        time.sleep(0.2)
+
+    def rate_all(self):
+        click(self.window, *START_BUTTON)
+        for item in range(1, 76):
+            click(self.window, *SCALE_BUTTON_CENTRES[item % 5])
+            if item % 2:
+                key("Return")
+            else:
+                click(self.window, *CONTINUE_BUTTON)
+
+    def wait_exit(self, seconds=10):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return None
+
+
+def layout(probe):
+    group, names = run(probe, "layout").split(" ", 1)
+    return int(group), names.split(",")
+
+
+def active_layout(probe):
+    group, names = layout(probe)
+    return names[group] if group < len(names) else "?"
+
+
+def loud_between(samples, start, end, threshold=500.0):
+    lo, hi = max(0, int(start * RATE)), min(len(samples), int(end * RATE))
+    window = RATE // 20
+    for i in range(lo, hi - window, window):
+        chunk = samples[i:i + window]
+        if math.sqrt(sum(s * s for s in chunk) / window) > threshold:
+            return True
+    return False
+
+
+def full_desktop(args, env):
+    panels = [p for p in dock_windows() if viewable(p)]
+    check(len(panels) >= 1, "a panel is on screen before the program starts")
+
+    recording = subprocess.Popen(
+        ["parec", "--latency-msec=20", f"--device={env['VELMORA_TEST_SINK']}.monitor",
+         "--format=s16le", f"--rate={RATE}", "--channels=1", "--raw"],
+        env=env, stdout=subprocess.PIPE)
+    recorded_from = time.monotonic()
+    time.sleep(2.0)
+
+    # A whole run, ended with the window's close command (Alt+F4 under openbox).
+    program = Program(args.program, env)
+    started_at = program.started - recorded_from
+    check(all(not viewable(p) for p in panels), "the panel is hidden while the program runs")
+    state = run("xprop", "-id", program.window, "_NET_WM_STATE", check_rc=False)
+    check("MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state, "the window opens maximised")
+    check(run("xdotool", "getwindowname", program.window) == "Velmora", 'the title is "Velmora"')
+    check(active_layout(args.probe) == "us", "the layout is us at start")
+    program.open_about_and_ok()
+    check(active_layout(args.probe) == "ru", "the layout is ru after sign-in")
+    program.enter_subject()
+    program.rate_all()
+    finished_at = time.monotonic() - recorded_from
+    time.sleep(0.5)
+    check(run(args.probe, "pointer") == "0 0", "the pointer is parked at (0, 0) after the finish")
+    check(all(not viewable(p) for p in panels), "the panel stays hidden at the finish")
+    time.sleep(2.5)  # let the finish sound play out
+    xdotool("windowactivate", "--sync", program.window)
+    key("alt+F4")
+    check(program.wait_exit() == 0, "Alt+F4 ends the program cleanly")
+    check(wait_until(lambda: all(viewable(p) for p in panels), 5), "the panel is back after Alt+F4")
+
+    recording.terminate()
+    samples = array.array("h", recording.stdout.read())
+    check(loud_between(samples, started_at - 0.2, started_at + 3.0),
+          "the start sound reached the sound server")
+    check(loud_between(samples, finished_at - 0.2, finished_at + 3.0),
+          "the finish sound reached the sound server")
+
+    # The other ways of ending it.
+    def by_esc(p):
+        p.open_about_and_ok()
+        key("Escape")
+
+    def by_exit_button(p):
+        p.open_about_and_ok()
+        click(p.window, *EXIT_BUTTON)
+
+    def by_sigterm(p):
+        p.process.send_signal(signal.SIGTERM)
+
+    for name, end in [("Esc", by_esc), ("the Exit button", by_exit_button),
+                      ("SIGTERM", by_sigterm)]:
+        program = Program(args.program, env)
+        check(all(not viewable(p) for p in panels), f"the panel is hidden ({name} run)")
+        end(program)
+        check(program.wait_exit() == 0, f"{name} ends the program cleanly")
+        check(wait_until(lambda: all(viewable(p) for p in panels), 5),
+              f"the panel is back after {name}")
+
+
+def bare_desktop(args, env):
+    env = dict(env)
+    env["PULSE_SERVER"] = "unix:/nonexistent/velmora-no-sound"
+    program = Program(args.program, env)
+    check(time.monotonic() - program.started < 5, "the window comes up without a sound server")
+    program.open_about_and_ok()
+    program.enter_subject()
+    program.rate_all()
+    time.sleep(0.3)
+    check(run(args.probe, "pointer") == "0 0", "the run finishes (pointer parked)")
+    xdotool("windowactivate", "--sync", program.window)
+    key("alt+F4")
+    check(program.wait_exit() == 0, "the program exits cleanly without panel or sound")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--bare", action="store_true")
+    args = parser.parse_args()
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    (bare_desktop if args.bare else full_desktop)(args, env)
+    total = sum(1 for _ in failures)
+    print(f"e2e: {'FAILED' if total else 'passed'} ({total} failed checks)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "app_identity.h"
+#include "credentials_setting.h"
 #include "design_font.h"
 #include "signal_closer.h"
 #include "workstation_factory.h"
@@ -12,7 +13,7 @@ namespace velmora {
 
 void prepareApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
-    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installFontSubstitutes();
 }
@@ -33,9 +34,10 @@ Session::Session(Workstation& workstation, const OperatorCredentials& credential
 int runApplication() {
     prepareApplication();
     const std::unique_ptr<Workstation> workstation = makeWorkstation();
-    FixedCredentials credentials;
+    const std::unique_ptr<OperatorCredentials> credentials =
+        operatorCredentials(readCredentials(CredentialsFiles::standard()));
     SystemClock clock;
-    Session session(*workstation, credentials, clock);
+    Session session(*workstation, *credentials, clock);
     SignalCloser closeOnSignal(&session.window());
     QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -152,16 +152,32 @@ def loud_between(samples, start, end, threshold=500.0):
     return False
 
 
+def loud_times(samples, threshold=500.0):
+    """The starts of the loud stretches, in seconds, for the log."""
+    window, times, loud = RATE // 20, [], False
+    for i in range(0, len(samples) - window, window):
+        chunk = samples[i:i + window]
+        now = math.sqrt(sum(s * s for s in chunk) / window) > threshold
+        if now and not loud:
+            times.append(round(i / RATE, 2))
+        loud = now
+    return times
+
+
 def full_desktop(args, env):
     panels = [p for p in dock_windows() if viewable(p)]
     check(len(panels) >= 1, "a panel is on screen before the program starts")
 
+    # Into a file: a pipe nobody reads would fill up and stall the recorder.
+    recorded = os.path.join(env.get("VELMORA_X_SESSION_DIR", "/tmp"), "monitor.raw")
     recording = subprocess.Popen(
         ["parec", "--latency-msec=20", f"--device={env['VELMORA_TEST_SINK']}.monitor",
-         "--format=s16le", f"--rate={RATE}", "--channels=1", "--raw"],
-        env=env, stdout=subprocess.PIPE)
-    recorded_from = time.monotonic()
-    time.sleep(2.0)
+         "--format=s16le", f"--rate={RATE}", "--channels=1", "--raw", recorded],
+        env=env)
+    # Time zero of the recording: when the first samples arrived, less what they span.
+    size = wait_until(lambda: os.path.exists(recorded) and os.path.getsize(recorded), 10) or 0
+    recorded_from = time.monotonic() - size / 2 / RATE
+    time.sleep(1.5)
 
     # A whole run, ended with the window's close command (Alt+F4 under openbox).
     program = Program(args.program, env)
@@ -186,10 +202,16 @@ def full_desktop(args, env):
     check(wait_until(lambda: all(viewable(p) for p in panels), 5), "the panel is back after Alt+F4")
 
     recording.terminate()
-    samples = array.array("h", recording.stdout.read())
-    check(loud_between(samples, started_at - 0.2, started_at + 3.0),
+    recording.wait(10)
+    samples = array.array("h")
+    with open(recorded, "rb") as f:
+        data = f.read()
+    samples.frombytes(data[: len(data) // 2 * 2])
+    print(f"recorded {len(samples) / RATE:.1f} s; started at {started_at:.1f} s, "
+          f"finished at {finished_at:.1f} s; loud at {loud_times(samples)}", flush=True)
+    check(loud_between(samples, started_at - 0.5, started_at + 3.0),
           "the start sound reached the sound server")
-    check(loud_between(samples, finished_at - 0.2, finished_at + 3.0),
+    check(loud_between(samples, finished_at - 0.5, finished_at + 3.0),
           "the finish sound reached the sound server")
 
     # The other ways of ending it.

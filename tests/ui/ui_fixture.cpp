@@ -50,7 +50,8 @@ void UiSession::clickAboutOk() {
 
 void UiSession::typeText(const QString& text) {
     for (QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
+        QWidget* target =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window();
         if (c.unicode() < 0x80) {
             QTest::keyClick(target, char(c.unicode()));
         } else {

@@ -6,7 +6,8 @@ for each way of ending the program, that the panel is unmapped while the program
 mapped again afterwards; over a whole run it checks the keyboard layout (us at start, ru after
 sign-in), the pointer parked at (0, 0) after the finish, the window's title and maximised
 state, and that both sounds reached the sound server. With --bare (no panel, no sound server)
-it checks that a whole run completes and the program exits cleanly.
+with a home it cannot write to, it checks that a whole run completes and the program exits
+cleanly.
 """
 import argparse
 import array
@@ -239,6 +240,9 @@ def full_desktop(args, env):
 def bare_desktop(args, env):
     env = dict(env)
     env["PULSE_SERVER"] = "unix:/nonexistent/velmora-no-sound"
+    # A home the program cannot write to, and no settings in it.
+    env["HOME"] = "/nonexistent/velmora-home"
+    env.pop("XDG_CONFIG_HOME", None)
     program = Program(args.program, env)
     check(time.monotonic() - program.started < 5, "the window comes up without a sound server")
     program.open_about_and_ok()

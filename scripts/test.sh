@@ -14,3 +14,14 @@ for preset in dev asan; do
   echo "=== $preset: tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The Debian package: built, installed on this machine, and started from its desktop entry.
+echo "=== package: build, install, start from the desktop entry"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+(cd build/release && cpack -G DEB >/dev/null)
+deb=$(ls build/release/velmora_*.deb | head -n 1)
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh

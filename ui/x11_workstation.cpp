@@ -302,19 +302,20 @@ void X11Workstation::activateKeyboardLayout(std::string_view layoutName) {
         return;
     }
     ErrorsIgnored guard(dpy(display_));
-    if (!layoutsPrepared_) {
-        // Every layout the run will want goes in with the first one, so that later switches
-        // only lock a group and never reload the keymap right behind a key press.
-        std::vector<std::string> all;
-        for (const auto& layout : kKeyboardLayouts) {
-            all.emplace_back(layout.xkbLayout);
-        }
-        layoutsPrepared_ = ensureLayouts(all);
-    }
     wantedLayout_ = std::string(xkb);
     if (!lockLayout(wantedLayout_)) {
-        ensureLayouts({wantedLayout_});
+        prepareLayouts();
         lockLayout(wantedLayout_);
+    }
+    if (!layoutsPrepared_) {
+        // Every other layout the run will want is added once the window is up (a keymap load
+        // takes the server tens of milliseconds), so that later switches only lock a group and
+        // never reload the keymap right behind a key press.
+        QTimer::singleShot(0, &timerContext_, [this] {
+            ErrorsIgnored again(dpy(display_));
+            prepareLayouts();
+            lockLayout(wantedLayout_);
+        });
     }
     // Look again shortly: a keymap the server was still applying may have dropped the lock.
     for (int delay : {60, 250}) {
@@ -325,6 +326,17 @@ void X11Workstation::activateKeyboardLayout(std::string_view layoutName) {
             }
         });
     }
+}
+
+void X11Workstation::prepareLayouts() {
+    if (layoutsPrepared_) {
+        return;
+    }
+    std::vector<std::string> all;
+    for (const auto& layout : kKeyboardLayouts) {
+        all.emplace_back(layout.xkbLayout);
+    }
+    layoutsPrepared_ = ensureLayouts(all);
 }
 
 void X11Workstation::playSound(std::string_view resourceName) {

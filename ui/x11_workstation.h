@@ -34,6 +34,7 @@ public:
 private:
     explicit X11Workstation(void* display);
     bool ensureLayouts(const std::vector<std::string>& wanted);
+    void prepareLayouts();
     bool lockLayout(const std::string& layout);
 
     void* display_; // Display*

@@ -76,9 +76,9 @@ void MonkeyTest::act(UiSession& ui) {
             UiSession::click(b);
         }
     } else if (kind < 82) {
-        static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Return, Qt::Key_Enter,
-                                       Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Space,
-                                       Qt::Key_Down,   Qt::Key_Up,      Qt::Key_A,
+        static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Return,    Qt::Key_Enter,
+                                       Qt::Key_Tab,    Qt::Key_Backtab,   Qt::Key_Space,
+                                       Qt::Key_Down,   Qt::Key_Up,        Qt::Key_A,
                                        Qt::Key_5,      Qt::Key_Backspace, Qt::Key_Escape};
         const Qt::Key key = keys[pick(0, pick(0, 40) == 0 ? 11 : 10)];
         const auto modifiers = pick(0, 5) == 0 ? Qt::ShiftModifier : Qt::NoModifier;

@@ -22,6 +22,7 @@ private slots:
 
     void panelsAreWithdrawnAndMappedAgain();
     void russianIsAddedAndLocked();
+    void russianIsAddedEvenWhenAskedForFirst();
     void typedKeysArriveAsCyrillicAfterSwitch();
     void fastTapsNeverLeaveLatin();
     void pointerGoesWhereAsked();
@@ -116,11 +117,20 @@ void X11WorkstationTest::panelsAreWithdrawnAndMappedAgain() {
     workstation->showTaskbar();
 }
 
+void X11WorkstationTest::russianIsAddedEvenWhenAskedForFirst() {
+    auto workstation = X11Workstation::open();
+    workstation->activateKeyboardLayout("00000419");
+    QCOMPARE(workstation->lockedGroup(), 1);
+    QCOMPARE(workstation->serverLayouts(), (std::vector<std::string>{"us", "ru"}));
+}
+
 void X11WorkstationTest::russianIsAddedAndLocked() {
     auto workstation = X11Workstation::open();
     QCOMPARE(workstation->serverLayouts(), std::vector<std::string>{"us"});
     workstation->activateKeyboardLayout("00000409");
-    QCOMPARE(workstation->serverLayouts(), (std::vector<std::string>{"us", "ru"}));
+    QCOMPARE(workstation->lockedGroup(), 0);
+    // The other layouts are added once the event loop runs, off the path to the first screen.
+    QTRY_COMPARE(workstation->serverLayouts(), (std::vector<std::string>{"us", "ru"}));
     QCOMPARE(workstation->lockedGroup(), 0);
     workstation->activateKeyboardLayout("00000419");
     QCOMPARE(workstation->lockedGroup(), 1);

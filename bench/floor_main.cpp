@@ -1,0 +1,13 @@
+// The floor the program is measured against: the smallest Qt Widgets program there is, one
+// window with one label.
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QLabel label(QStringLiteral("Velmora"));
+    label.setWindowTitle(QStringLiteral("Floor"));
+    label.resize(1024, 765);
+    label.show();
+    return QApplication::exec();
+}

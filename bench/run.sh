@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The benchmarks: builds the release program, the floor and the probes, and measures them side
+# by side on a desktop of their own (Xvfb, openbox, PulseAudio).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --test
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)"
+exec tests/x11/x-session.sh --wm --sound -- python3 bench/run_benchmarks.py --build build/bench "$@"

@@ -1,5 +1,5 @@
 // The floor the program is measured against: the smallest Qt Widgets program there is, one
-// window with one label.
+// window with one label, opened maximised like the program so both paint the same area.
 #include <QApplication>
 #include <QLabel>
 
@@ -8,6 +8,6 @@ int main(int argc, char* argv[]) {
     QLabel label(QStringLiteral("Velmora"));
     label.setWindowTitle(QStringLiteral("Floor"));
     label.resize(1024, 765);
-    label.show();
+    label.showMaximized();
     return QApplication::exec();
 }

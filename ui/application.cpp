@@ -20,8 +20,12 @@ void prepareApplication() {
 
 Session::Session(Workstation& workstation, const OperatorCredentials& credentials,
                  const Clock& clock)
-    : window_(std::make_unique<MainWindow>(workstation, credentials, clock)),
-      aboutBox_(std::make_unique<AboutBox>()) {
+    : window_(std::make_unique<MainWindow>(workstation, credentials, clock)) {
+    QObject::connect(window_.get(), &MainWindow::created, [this] { createAboutBox(); });
+}
+
+void Session::createAboutBox() {
+    aboutBox_ = std::make_unique<AboutBox>();
     window_->setAboutBox(aboutBox_.get());
     aboutBox_->setOnOk([w = window_.get()] {
         // The operator carries on in the main window.
@@ -41,6 +45,8 @@ int runApplication() {
     SignalCloser closeOnSignal(&session.window());
     QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The first screen is the window's empty background: show it first, build the rest after.
+    session.window().completeCreationAfterFirstPaint();
     session.window().showMaximized();
     return QApplication::exec();
 }

@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -74,13 +75,35 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
 
     paTest_ = makeScreen("paTest", this);
     paPassword_ = makeScreen("PaPassword", this);
+    paPassword_->raise();
+}
+
+void MainWindow::completeCreation() {
+    if (created_) {
+        return;
+    }
+    created_ = true;
     buildPasswordScreen();
     buildTestScreen();
     applySpecs();
     applyTabOrder();
+    layoutScreens();
+    // The test screen's controls are visible (behind the sign-in screen); made after the
+    // screen itself was shown, they need telling.
+    for (QWidget* w : {static_cast<QWidget*>(gbInstr_), static_cast<QWidget*>(gbQuestions_),
+                       static_cast<QWidget*>(bbFinish_), static_cast<QWidget*>(bbStart_),
+                       static_cast<QWidget*>(sbShotInstr_)}) {
+        w->show();
+    }
 
     qApp->installEventFilter(this);
     FormCreate();
+    emit created();
+}
+
+void MainWindow::completeCreationAfterFirstPaint() {
+    // The screen in front covers the whole window, so its paint is the window's first frame.
+    paPassword_->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
@@ -328,7 +351,9 @@ void MainWindow::showSystemMenu(const QPoint& globalPos) {
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
-    showSystemMenu(event->globalPos());
+    if (systemMenu_ != nullptr) {
+        showSystemMenu(event->globalPos());
+    }
     event->accept();
 }
 
@@ -348,6 +373,12 @@ bool MainWindow::ownsKeyReceiver(QWidget* receiver) const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == paPassword_ && event->type() == QEvent::Paint && !created_) {
+        paPassword_->removeEventFilter(this);
+        // Right after this frame reaches the screen; the controls it adds are all hidden.
+        QTimer::singleShot(0, this, &MainWindow::completeCreation);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
     }
@@ -386,9 +417,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layoutScreens();
+}
+
+void MainWindow::layoutScreens() {
     paPassword_->setGeometry(rect());
     paTest_->setGeometry(rect());
-    sbShotInstr_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    if (sbShotInstr_ != nullptr) {
+        sbShotInstr_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    }
 }
 
 QWidget* MainWindow::widgetOf(Element element) const {

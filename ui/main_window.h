@@ -29,12 +29,21 @@ class SystemMenu;
 // The main window "Form1": the sign-in and subject-entry screen PaPassword and the test screen
 // paTest. It implements TestView one to one and routes its events to the controller. Every
 // control's objectName is its element name.
+//
+// Construction gives the window and its two empty screens, which is all the first screen
+// shows; completeCreation() builds the (hidden) controls and runs the creation handler. The
+// program does that right after the first frame; tests call it before showing the window.
 class MainWindow : public QWidget, public TestView {
     Q_OBJECT
 public:
     MainWindow(Workstation& workstation, const OperatorCredentials& credentials, const Clock& clock,
                QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    void completeCreation();
+    // Completes creation right after the window's first frame is painted.
+    void completeCreationAfterFirstPaint();
+    bool isCreated() const { return created_; }
 
     // The About box the About entry opens and whose OK leads into the test.
     void setAboutBox(AboutBox* aboutBox);
@@ -79,6 +88,8 @@ public:
     using QWidget::setVisible;
 
 signals:
+    // Creation is complete: the controls exist and the creation handler has run.
+    void created();
     // The window has closed; the program ends.
     void closed();
 
@@ -93,6 +104,7 @@ private:
     void buildTestScreen();
     void applySpecs();
     void applyTabOrder();
+    void layoutScreens();
     void FormCreate();
     bool ownsKeyReceiver(QWidget* receiver) const;
     // Hiding or disabling the focused push button leaves the focus with the window itself.
@@ -128,6 +140,7 @@ private:
     bool instructionCentred_ = false;
     int instructionLines_ = 0;
     bool closing_ = false;
+    bool created_ = false;
 };
 
 } // namespace velmora

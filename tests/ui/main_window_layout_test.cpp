@@ -12,7 +12,10 @@ using namespace velmora::testing;
 class MainWindowLayoutTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ui_ = std::make_unique<UiSession>(); }
+    // Built as the program builds it: the controls after the first frame.
+    void initTestCase() {
+        ui_ = std::make_unique<UiSession>(FixedCredentials{}, UiSession::AfterFirstFrame);
+    }
     void cleanupTestCase() { ui_.reset(); }
 
     void control_data();

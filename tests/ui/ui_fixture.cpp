@@ -10,15 +10,24 @@
 
 namespace velmora::testing {
 
-UiSession::UiSession(FixedCredentials credentials) : credentials_(std::move(credentials)) {
+UiSession::UiSession(FixedCredentials credentials, Creation creation)
+    : credentials_(std::move(credentials)) {
     static bool prepared = false;
     if (!prepared) {
         prepareApplication();
         prepared = true;
     }
     session_ = std::make_unique<Session>(workstation, credentials_, clock);
+    if (creation == BeforeShow) {
+        session_->complete();
+    } else {
+        window().completeCreationAfterFirstPaint();
+    }
     QObject::connect(&window(), &MainWindow::closed, [this] { closed_ = true; });
     window().show();
+    if (creation == AfterFirstFrame && !QTest::qWaitFor([this] { return window().isCreated(); })) {
+        qWarning("creation did not complete after the first frame");
+    }
     window().activateWindow();
     if (!QTest::qWaitForWindowActive(&window())) {
         qWarning("main window did not become active");

@@ -14,10 +14,12 @@
 namespace velmora::testing {
 
 // One program session on the offscreen platform: main window shown and active, About box
-// hidden, a recording workstation and a fake clock.
+// hidden, a recording workstation and a fake clock. Creation is completed before the window is
+// shown, or, as the program does it, after its first frame (AfterFirstFrame).
 class UiSession {
 public:
-    explicit UiSession(FixedCredentials credentials = {});
+    enum Creation { BeforeShow, AfterFirstFrame };
+    explicit UiSession(FixedCredentials credentials = {}, Creation creation = BeforeShow);
     ~UiSession();
 
     MainWindow& window() { return session_->window(); }

@@ -61,7 +61,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton
     web->setAlignment(Qt::AlignCenter);
     web->setWordWrap(true);
     web->setFont(designFont("MS Sans Serif", 11, true));
-    web->setToolTip(QStringLiteral("RX Library Web Site"));
+    web->setToolTip(QStringLiteral("Velmora Web Site"));
 
     auto* icon = new QLabel(panel);
     icon->setObjectName(QStringLiteral("AppIcon"));

@@ -48,6 +48,27 @@ void setCaptionColour(QWidget* w, const QColor& colour) {
     w->setPalette(p);
 }
 
+// A group box's caption or a control's whole text, always as plain text.
+void setControlText(QWidget* w, const QString& text) {
+    if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        box->setTitle(text);
+        // The field inside a group box is announced by the box's caption.
+        for (auto* edit : box->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+            edit->setAccessibleName(text);
+        }
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+        button->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setEditText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setPlainText(text);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        rich->setPlainText(text);
+    }
+}
+
 // The screens are plain panels in the window's colour.
 QWidget* makeScreen(const char* name, QWidget* parent) {
     auto* screen = new QWidget(parent);
@@ -154,8 +175,6 @@ void MainWindow::buildPasswordScreen() {
         w->hide();
     }
 
-    editUser_->setAccessibleName(QStringLiteral("Имя пользователя"));
-    editPassword_->setAccessibleName(QStringLiteral("Пароль"));
     cbSex_->setAccessibleName(QStringLiteral("Пол обследуемого"));
     ceDateBurn_->setAccessibleName(QStringLiteral("Дата рождения обследуемого"));
     btnEnter_->setAccessibleName(QStringLiteral("Ввод"));
@@ -238,16 +257,7 @@ void MainWindow::applySpecs() {
         w->setGeometry(spec.geometry);
         w->setFont(designFont(spec.face, spec.pixelSize, spec.bold));
         setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
-        const QString text = QString::fromUtf8(spec.text);
-        if (auto* box = qobject_cast<QGroupBox*>(w)) {
-            box->setTitle(text);
-        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-            button->setText(text);
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            combo->setEditText(text);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            edit->setText(text);
-        }
+        setControlText(w, QString::fromUtf8(spec.text));
     };
     // Name the widgets first, so that the tables find them.
     const std::pair<QWidget*, const char*> names[] = {
@@ -484,21 +494,7 @@ void MainWindow::setVisible(Element element, bool visible) {
 }
 
 void MainWindow::setText(Element element, std::string_view text) {
-    QWidget* w = widgetOf(element);
-    const QString value = fromUtf8(text);
-    if (auto* box = qobject_cast<QGroupBox*>(w)) {
-        box->setTitle(value);
-        // The field inside a group box is announced by the box's caption.
-        for (auto* edit : box->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
-            edit->setAccessibleName(value);
-        }
-    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(value);
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        plain->setPlainText(value);
-    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        rich->setPlainText(value);
-    }
+    setControlText(widgetOf(element), fromUtf8(text));
 }
 
 std::string MainWindow::text(Element element) const {

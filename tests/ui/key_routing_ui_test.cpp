@@ -102,11 +102,7 @@ void KeyRoutingUiTest::escWithSexListDroppedDownEnds() {
 
 void KeyRoutingUiTest::enterWithSexListDroppedDownRunsEnter() {
     UiSession ui;
-    ui.openAboutFromMenu();
-    ui.clickAboutOk();
-    ui.typeText(QStringLiteral("12"));
-    ui.key(Qt::Key_Tab);
-    ui.typeText(QStringLiteral("Смирнов"));
+    ui.fillSubject(QStringLiteral("12"), QStringLiteral("Смирнов"));
     auto* sex = ui.find<QComboBox>("cbSex");
     sex->setFocus();
     sex->showPopup();
@@ -118,11 +114,7 @@ void KeyRoutingUiTest::enterWithSexListDroppedDownRunsEnter() {
 
 void KeyRoutingUiTest::enterOnFocusedEnterButtonRunsOnce() {
     UiSession ui;
-    ui.openAboutFromMenu();
-    ui.clickAboutOk();
-    ui.typeText(QStringLiteral("12"));
-    ui.key(Qt::Key_Tab);
-    ui.typeText(QStringLiteral("Смирнов"));
+    ui.fillSubject(QStringLiteral("12"), QStringLiteral("Смирнов"));
     auto* enter = ui.find<QPushButton>("BtnEnter");
     ui.key(Qt::Key_Tab);
     QVERIFY(enter->hasFocus());

@@ -84,12 +84,16 @@ void UiSession::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(target, key, modifiers);
 }
 
-void UiSession::toReadyScreen(const QString& code, const QString& name) {
+void UiSession::fillSubject(const QString& code, const QString& name) {
     openAboutFromMenu();
     clickAboutOk();
     typeText(code);
     key(Qt::Key_Tab);
     typeText(name);
+}
+
+void UiSession::toReadyScreen(const QString& code, const QString& name) {
+    fillSubject(code, name);
     key(Qt::Key_Return);
 }
 

@@ -46,6 +46,9 @@ public:
     static void click(QWidget* w);
     // Key press and release sent where the keyboard focus is.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Sign-in with the default credentials, then code and name typed with the keyboard.
+    void fillSubject(const QString& code = QStringLiteral("A-17"),
+                     const QString& name = QStringLiteral("Иванов И.И."));
     // Sign-in with the default credentials, subject entered with the keyboard: the ready screen.
     void toReadyScreen(const QString& code = QStringLiteral("A-17"),
                        const QString& name = QStringLiteral("Иванов И.И."));

@@ -4,10 +4,14 @@
 #include "credentials_setting.h"
 #include "design_font.h"
 #include "signal_closer.h"
+#include "sound_player.h"
 #include "workstation_factory.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -37,18 +41,28 @@ void Session::createAboutBox() {
 
 int runApplication() {
     prepareApplication();
-    const std::unique_ptr<Workstation> workstation = makeWorkstation();
-    const std::unique_ptr<OperatorCredentials> credentials =
-        operatorCredentials(readCredentials(CredentialsFiles::standard()));
-    SystemClock clock;
-    Session session(*workstation, *credentials, clock);
-    SignalCloser closeOnSignal(&session.window());
-    QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    // The first screen is the window's empty background: show it first, build the rest after.
-    session.window().completeCreationAfterFirstPaint();
-    session.window().showMaximized();
-    return QApplication::exec();
+    int status = 0;
+    {
+        const std::unique_ptr<Workstation> workstation = makeWorkstation();
+        const std::unique_ptr<OperatorCredentials> credentials =
+            operatorCredentials(readCredentials(CredentialsFiles::standard()));
+        SystemClock clock;
+        Session session(*workstation, *credentials, clock);
+        SignalCloser closeOnSignal(&session.window());
+        QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        // The first screen is the window's empty background: show it first, build the rest
+        // after.
+        session.window().completeCreationAfterFirstPaint();
+        session.window().showMaximized();
+        status = QApplication::exec();
+    }
+    // Everything of ours is closed and restored by now.
+    if (SoundPlayer::threadAbandoned()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 } // namespace velmora

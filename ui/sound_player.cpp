@@ -5,11 +5,14 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
+
 namespace velmora {
 
 namespace {
 // How long closing the program waits for an audio thread stuck in a silent sound server.
 constexpr unsigned long kShutdownWaitMs = 1500;
+std::atomic<bool> abandoned{false};
 } // namespace
 
 // Lives on the audio thread; creates the effects on first use there.
@@ -42,8 +45,14 @@ SoundPlayer::~SoundPlayer() {
     thread_->quit();
     if (thread_->wait(kShutdownWaitMs)) {
         delete thread_;
+        return;
     }
     // Otherwise the thread is left to the end of the process rather than hang the exit.
+    abandoned = true;
+}
+
+bool SoundPlayer::threadAbandoned() {
+    return abandoned;
 }
 
 QString SoundPlayer::clipFor(const QString& resourceName) {

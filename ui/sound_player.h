@@ -27,6 +27,11 @@ public:
     // The embedded clip for a resource name; empty when there is none.
     static QString clipFor(const QString& resourceName);
 
+    // Whether an audio thread had to be left running at shutdown (stuck in a sound server that
+    // never answered). The process must then end without running its static destructors,
+    // which would wait for that thread forever.
+    static bool threadAbandoned();
+
 private:
     QThread* thread_;
     SoundWorker* worker_;

@@ -7,14 +7,16 @@ mapped again afterwards; over a whole run it checks the keyboard layout (us at s
 sign-in), the pointer parked at (0, 0) after the finish, the window's title and maximised
 state, and that both sounds reached the sound server. With --bare (no panel, no sound server)
 with a home it cannot write to, it checks that a whole run completes and the program exits
-cleanly.
+cleanly, and then again with a sound server that takes the connection and never answers.
 """
 import argparse
 import array
 import math
 import os
 import signal
+import socket
 import subprocess
+import threading
 import sys
 import time
 
@@ -255,6 +257,43 @@ def bare_desktop(args, env):
     check(program.wait_exit() == 0, "the program exits cleanly without panel or sound")
 
 
+def silent_sound_server(path):
+    """A socket that takes connections and never answers, like a sound server that hangs."""
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    server.listen(8)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(server.accept()[0])
+            except OSError:
+                return
+    threading.Thread(target=accept, daemon=True).start()
+    return server
+
+
+def hung_sound_server(args, env):
+    path = os.path.join(env.get("VELMORA_X_SESSION_DIR", "/tmp"), "silent-pulse")
+    server = silent_sound_server(path)
+    env = dict(env, PULSE_SERVER=f"unix:{path}")
+    program = Program(args.program, env)
+    check(time.monotonic() - program.started < 5,
+          "the window comes up while the sound server hangs")
+    program.open_about_and_ok()
+    program.enter_subject()
+    program.rate_all()
+    time.sleep(0.3)
+    check(run(args.probe, "pointer") == "0 0", "a whole run completes while the sound server hangs")
+    xdotool("windowactivate", "--sync", program.window)
+    closed_at = time.monotonic()
+    key("alt+F4")
+    check(program.wait_exit(10) == 0, "the program exits cleanly while the sound server hangs")
+    check(time.monotonic() - closed_at < 5, "closing takes no longer than a few seconds")
+    server.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -262,7 +301,11 @@ def main():
     parser.add_argument("--bare", action="store_true")
     args = parser.parse_args()
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    (bare_desktop if args.bare else full_desktop)(args, env)
+    if args.bare:
+        bare_desktop(args, env)
+        hung_sound_server(args, env)
+    else:
+        full_desktop(args, env)
     total = sum(1 for _ in failures)
     print(f"e2e: {'FAILED' if total else 'passed'} ({total} failed checks)")
     return 1 if failures else 0

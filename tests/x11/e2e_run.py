@@ -239,22 +239,29 @@ def full_desktop(args, env):
               f"the panel is back after {name}")
 
 
+def whole_run_then_close(args, env, condition):
+    """Starts the program, completes a run, closes it with Alt+F4 and checks the exit."""
+    program = Program(args.program, env)
+    check(time.monotonic() - program.started < 5, f"the window comes up {condition}")
+    program.open_about_and_ok()
+    program.enter_subject()
+    program.rate_all()
+    time.sleep(0.3)
+    check(run(args.probe, "pointer") == "0 0", f"a whole run completes {condition}")
+    xdotool("windowactivate", "--sync", program.window)
+    closed_at = time.monotonic()
+    key("alt+F4")
+    check(program.wait_exit(10) == 0, f"the program exits cleanly {condition}")
+    check(time.monotonic() - closed_at < 5, f"closing takes a few seconds at most {condition}")
+
+
 def bare_desktop(args, env):
     env = dict(env)
     env["PULSE_SERVER"] = "unix:/nonexistent/velmora-no-sound"
     # A home the program cannot write to, and no settings in it.
     env["HOME"] = "/nonexistent/velmora-home"
     env.pop("XDG_CONFIG_HOME", None)
-    program = Program(args.program, env)
-    check(time.monotonic() - program.started < 5, "the window comes up without a sound server")
-    program.open_about_and_ok()
-    program.enter_subject()
-    program.rate_all()
-    time.sleep(0.3)
-    check(run(args.probe, "pointer") == "0 0", "the run finishes (pointer parked)")
-    xdotool("windowactivate", "--sync", program.window)
-    key("alt+F4")
-    check(program.wait_exit() == 0, "the program exits cleanly without panel or sound")
+    whole_run_then_close(args, env, "without panel, sound server or writable home")
 
 
 def silent_sound_server(path):
@@ -277,20 +284,8 @@ def silent_sound_server(path):
 def hung_sound_server(args, env):
     path = os.path.join(env.get("VELMORA_X_SESSION_DIR", "/tmp"), "silent-pulse")
     server = silent_sound_server(path)
-    env = dict(env, PULSE_SERVER=f"unix:{path}")
-    program = Program(args.program, env)
-    check(time.monotonic() - program.started < 5,
-          "the window comes up while the sound server hangs")
-    program.open_about_and_ok()
-    program.enter_subject()
-    program.rate_all()
-    time.sleep(0.3)
-    check(run(args.probe, "pointer") == "0 0", "a whole run completes while the sound server hangs")
-    xdotool("windowactivate", "--sync", program.window)
-    closed_at = time.monotonic()
-    key("alt+F4")
-    check(program.wait_exit(10) == 0, "the program exits cleanly while the sound server hangs")
-    check(time.monotonic() - closed_at < 5, "closing takes no longer than a few seconds")
+    whole_run_then_close(args, dict(env, PULSE_SERVER=f"unix:{path}"),
+                         "while the sound server hangs")
     server.close()
 
 

@@ -14,6 +14,8 @@ class AboutBoxTest : public QObject {
     Q_OBJECT
 private slots:
     void menuEndsWithSeparatorAndAbout();
+    void keysOpenTheWindowMenu_data();
+    void keysOpenTheWindowMenu();
     void boxHoldsItsElements();
     void okRevealsSignInAndMovesToSubjectEntry();
     void enterInTheBoxPressesOk();
@@ -31,6 +33,25 @@ void AboutBoxTest::menuEndsWithSeparatorAndAbout() {
     QCOMPARE(actions[actions.size() - 2]->data().toInt(), 1025);
     QCOMPARE(actions.last()->text(), QStringLiteral("О программе"));
     QCOMPARE(actions.last()->data().toInt(), 1025);
+}
+
+void AboutBoxTest::keysOpenTheWindowMenu_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << 0;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void AboutBoxTest::keysOpenTheWindowMenu() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    UiSession ui;
+    ui.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(QTest::qWaitForWindowExposed(ui.window().systemMenu()));
+    // Up from the top wraps to the last entry, "О программе".
+    QTest::keyClick(ui.window().systemMenu(), Qt::Key_Up);
+    QTest::keyClick(ui.window().systemMenu(), Qt::Key_Return);
+    QVERIFY(ui.aboutBox().isVisible());
 }
 
 void AboutBoxTest::boxHoldsItsElements() {

@@ -37,14 +37,9 @@ UiSession::UiSession(FixedCredentials credentials, Creation creation)
 UiSession::~UiSession() = default;
 
 void UiSession::openAboutFromMenu() {
-    // A right click where no control is: the background of the screen in front.
-    const QPoint spot(4, 4);
-    QWidget* background = window().childAt(spot);
-    if (background == nullptr) {
-        background = &window();
-    }
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, spot, background->mapToGlobal(spot));
-    QApplication::sendEvent(background, &menuEvent);
+    // A right click where no control is: the background of the screen in front, sent through
+    // the window as the platform delivers it, which turns it into a context-menu request.
+    QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, QPoint(4, 4));
     QMenu* menu = window().systemMenu();
     QVERIFY2(QTest::qWaitForWindowExposed(menu), "window menu did not open");
     QAction* about = menu->actions().constLast();

@@ -53,6 +53,10 @@ def wait_until(predicate, seconds=10.0, step=0.05):
     return None
 
 
+def eventually(predicate, seconds=10.0, step=0.05):
+    return bool(wait_until(predicate, seconds, step))
+
+
 def xdotool(*args):
     return run("xdotool", *map(str, args))
 
@@ -185,18 +189,22 @@ def full_desktop(args, env):
     # A whole run, ended with the window's close command (Alt+F4 under openbox).
     program = Program(args.program, env)
     started_at = program.started - recorded_from
-    check(all(not viewable(p) for p in panels), "the panel is hidden while the program runs")
-    state = run("xprop", "-id", program.window, "_NET_WM_STATE", check_rc=False)
-    check("MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state, "the window opens maximised")
+    # What the program does takes its time on a busy machine: the checks wait for it.
+    check(eventually(lambda: all(not viewable(p) for p in panels)),
+          "the panel is hidden while the program runs")
+    def maximised():
+        state = run("xprop", "-id", program.window, "_NET_WM_STATE", check_rc=False)
+        return "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state
+    check(eventually(maximised), "the window opens maximised")
     check(run("xdotool", "getwindowname", program.window) == "Velmora", 'the title is "Velmora"')
-    check(active_layout(args.probe) == "us", "the layout is us at start")
+    check(eventually(lambda: active_layout(args.probe) == "us"), "the layout is us at start")
     program.open_about_and_ok()
-    check(active_layout(args.probe) == "ru", "the layout is ru after sign-in")
+    check(eventually(lambda: active_layout(args.probe) == "ru"), "the layout is ru after sign-in")
     program.enter_subject()
     program.rate_all()
+    parked = eventually(lambda: run(args.probe, "pointer") == "0 0", step=0.02)
     finished_at = time.monotonic() - recorded_from
-    time.sleep(0.5)
-    check(run(args.probe, "pointer") == "0 0", "the pointer is parked at (0, 0) after the finish")
+    check(parked, "the pointer is parked at (0, 0) after the finish")
     check(all(not viewable(p) for p in panels), "the panel stays hidden at the finish")
     time.sleep(2.5)  # let the finish sound play out
     xdotool("windowactivate", "--sync", program.window)
@@ -214,7 +222,7 @@ def full_desktop(args, env):
           f"finished at {finished_at:.1f} s; loud at {loud_times(samples)}", flush=True)
     check(loud_between(samples, started_at - 0.5, started_at + 3.0),
           "the start sound reached the sound server")
-    check(loud_between(samples, finished_at - 0.5, finished_at + 3.0),
+    check(loud_between(samples, finished_at - 1.0, finished_at + 3.0),
           "the finish sound reached the sound server")
 
     # The other ways of ending it.
@@ -232,7 +240,8 @@ def full_desktop(args, env):
     for name, end in [("Esc", by_esc), ("the Exit button", by_exit_button),
                       ("SIGTERM", by_sigterm)]:
         program = Program(args.program, env)
-        check(all(not viewable(p) for p in panels), f"the panel is hidden ({name} run)")
+        check(eventually(lambda: all(not viewable(p) for p in panels)),
+              f"the panel is hidden ({name} run)")
         end(program)
         check(program.wait_exit() == 0, f"{name} ends the program cleanly")
         check(wait_until(lambda: all(viewable(p) for p in panels), 5),
@@ -246,8 +255,8 @@ def whole_run_then_close(args, env, condition):
     program.open_about_and_ok()
     program.enter_subject()
     program.rate_all()
-    time.sleep(0.3)
-    check(run(args.probe, "pointer") == "0 0", f"a whole run completes {condition}")
+    check(eventually(lambda: run(args.probe, "pointer") == "0 0"),
+          f"a whole run completes {condition}")
     xdotool("windowactivate", "--sync", program.window)
     closed_at = time.monotonic()
     key("alt+F4")

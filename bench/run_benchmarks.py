@@ -76,7 +76,10 @@ def main():
     floor = os.path.join(args.build, "bench", "floor")
     launch_probe = os.path.join(args.build, "bench", "launch_probe")
     click_probe = os.path.join(args.build, "bench", "click_probe")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb",  # and no credentials from this machine
+               XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
+               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
 
     figures = {"floor": [], "program": []}
     probe(launch_probe, floor, env)  # warm the file cache for both

@@ -304,7 +304,11 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--bare", action="store_true")
     args = parser.parse_args()
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    # Settings of the session's own, so that credentials set on this machine play no part.
+    session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb",
+               XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
+               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
     if args.bare:
         bare_desktop(args, env)
         hung_sound_server(args, env)

@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-#include <map>
 
 class QComboBox;
 class QGroupBox;

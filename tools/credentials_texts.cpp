@@ -25,7 +25,9 @@ Commands:
   check    say which setting applies and whether it is usable, and if not, why
 
 Options:
-  --system          the station's file instead of the user's own (as root)
+  --system          the station's setting instead of the user's own: for set and clear
+                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
+                    check the station's files alone
   --user NAME       with set: the user name, instead of asking for it
   --password-stdin  with set: read the password from the first line of standard input
   -h, --help        show this text
@@ -39,6 +41,8 @@ Exit status:
   2  usage error, no input, or a user name or password the sign-in field cannot hold
   3  check: a setting is there but unusable, so every sign-in is refused
   4  the setting could not be written or removed, or the passwords differed
+Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
+terminal's echo, changes nothing and ends by that signal.
 
 Files:
   $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station's (/etc/xdg by default), mode 0644 in a
@@ -47,8 +51,7 @@ Files:
                                           folder of mode 0700
 The first station file that is there is the one used, else the user's. A file that is there in
 any form but does not hold a usable user name and password hash refuses every sign-in; only
-when there is none at all does sign-in accept two empty fields. set --system writes under the
-first entry of XDG_CONFIG_DIRS.
+when there is none at all does sign-in accept two empty fields.
 )");
 }
 

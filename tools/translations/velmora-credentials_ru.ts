@@ -16,7 +16,9 @@ Commands:
   check    say which setting applies and whether it is usable, and if not, why
 
 Options:
-  --system          the station&apos;s file instead of the user&apos;s own (as root)
+  --system          the station&apos;s setting instead of the user&apos;s own: for set and clear
+                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
+                    check the station&apos;s files alone
   --user NAME       with set: the user name, instead of asking for it
   --password-stdin  with set: read the password from the first line of standard input
   -h, --help        show this text
@@ -30,6 +32,8 @@ Exit status:
   2  usage error, no input, or a user name or password the sign-in field cannot hold
   3  check: a setting is there but unusable, so every sign-in is refused
   4  the setting could not be written or removed, or the passwords differed
+Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
+terminal&apos;s echo, changes nothing and ends by that signal.
 
 Files:
   $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station&apos;s (/etc/xdg by default), mode 0644 in a
@@ -38,8 +42,7 @@ Files:
                                           folder of mode 0700
 The first station file that is there is the one used, else the user&apos;s. A file that is there in
 any form but does not hold a usable user name and password hash refuses every sign-in; only
-when there is none at all does sign-in accept two empty fields. set --system writes under the
-first entry of XDG_CONFIG_DIRS.
+when there is none at all does sign-in accept two empty fields.
 </source>
         <translation>Использование: velmora-credentials КОМАНДА [ПАРАМЕТРЫ]
 
@@ -53,7 +56,9 @@ first entry of XDG_CONFIG_DIRS.
   check    сказать, какая настройка действует и пригодна ли она, а если нет, то почему
 
 Параметры:
-  --system          файл станции вместо собственного файла пользователя (от root)
+  --system          настройка станции вместо собственной настройки пользователя: для set
+                    и clear (от root) файл в первом элементе XDG_CONFIG_DIRS, для check
+                    только файлы станции
   --user ИМЯ        для set: имя пользователя, вместо вопроса о нём
   --password-stdin  для set: прочитать пароль из первой строки стандартного ввода
   -h, --help        показать этот текст
@@ -67,6 +72,9 @@ first entry of XDG_CONFIG_DIRS.
   2  ошибка в вызове, нет ввода, или имя или пароль, которые поле входа не вмещает
   3  check: настройка есть, но непригодна, и любой вход отклоняется
   4  настройку не удалось записать или удалить, или пароли не совпали
+Если вопрос прерван нажатием Ctrl-C или сигналом SIGINT, SIGTERM, SIGHUP или SIGQUIT,
+программа восстанавливает отображение ввода в терминале, ничего не меняет и завершается
+этим сигналом.
 
 Файлы:
   $XDG_CONFIG_DIRS/Velmora/velmora.conf  файл станции (по умолчанию /etc/xdg), режим 0644 в
@@ -77,7 +85,6 @@ first entry of XDG_CONFIG_DIRS.
 Действует первый имеющийся файл станции, а если его нет, файл пользователя. Файл, который
 есть в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля,
 отклоняет любой вход; только когда файла нет совсем, вход принимает два пустых поля.
-set --system пишет в первый элемент XDG_CONFIG_DIRS.
 </translation>
     </message>
     <message>

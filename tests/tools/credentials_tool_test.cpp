@@ -279,6 +279,17 @@ void CredentialsToolTest::refusals_data() {
                                                    << 0 << QByteArray("set in");
     QTest::newRow("password without a final newline")
         << set << QByteArray("pw") << 0 << QByteArray("set in");
+    const std::pair<const char*, const char*> storableNames[] = {
+        {"user name with a leading @", "@op"},
+        {"user name with a tab", "op\tone"},
+        {"user name with outer spaces", " op "},
+        {"user name with quotes and backslashes", "\"op\" \\;,=#"},
+    };
+    for (const auto& [row, name] : storableNames) {
+        QTest::newRow(row) << QStringList{"set", "--user", QString::fromUtf8(name),
+                                          "--password-stdin"}
+                           << QByteArray("pw\n") << 0 << QByteArray("set in");
+    }
     QTest::newRow("user name with a newline")
         << QStringList{"set", "--user", "a\nb", "--password-stdin"} << QByteArray("pw\n") << 2
         << QByteArray("cannot hold this user name");
@@ -299,7 +310,9 @@ void CredentialsToolTest::refusals() {
     QVERIFY2((run.out + run.err).contains(said), run.out + run.err);
     QCOMPARE(QFileInfo::exists(user()), code == 0 && args.value(0) == "set");
     if (code == 0 && args.value(0) == "set") {
-        QVERIFY(readCredentials(user()).state == StoredCredentials::Valid);
+        const StoredCredentials stored = readCredentials(user());
+        QCOMPARE(stored.state, StoredCredentials::Valid);
+        QCOMPARE(QString::fromStdString(stored.user), args.at(2));
     }
 }
 

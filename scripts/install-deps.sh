@@ -8,6 +8,7 @@ build_packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core
+  qt6-tools-dev qt6-l10n-tools
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev

@@ -161,11 +161,17 @@ class Program:
             self.process.wait()
         self.log.close()
 
+    def visible_windows(self):
+        return len(self.desktop.xdotool("search", "--onlyvisible", "--pid",
+                                        self.process.pid).split())
+
     def open_about_and_ok(self):
         d = self.desktop
+        before = self.visible_windows()
         d.xdotool("mousemove", "--window", self.window, 500, 40)
         d.xdotool("click", 3)  # the window menu, on the background
-        time.sleep(0.2)
+        if not wait_until(lambda: self.visible_windows() > before, 10):
+            raise RuntimeError("the window menu did not open")
         d.xdotool("key", "--delay", 30, "Up", "Return")  # its last entry: the About box
         about = d.find_window("About", seconds=10)
         if about is None:
@@ -266,7 +272,6 @@ class Row:
                 cleanup()
             except Exception as error:  # a cleanup must not hide the row's own outcome
                 self.failures.append(f"cleanup: {error}")
-        shutil.rmtree(self.work, ignore_errors=True)
         try:
             self.figures.setdefault("layout", ",".join(self.desktop.layout()[1]) + " @" +
                                     self.desktop.active_layout())
@@ -509,6 +514,10 @@ def run_row(args):
         row.failures.append(f"{type(error).__name__}: {error}")
     finally:
         row.finish()
+    if row.failures and os.path.exists(os.path.join(row.work, "program.log")):
+        with open(os.path.join(row.work, "program.log"), errors="replace") as f:
+            print("program output:\n" + f.read()[-2000:])
+    shutil.rmtree(row.work, ignore_errors=True)
     result = dict(row.figures, failures=row.failures, row_s=round(time.monotonic() - started, 1))
     print("ROW-RESULT " + json.dumps(result), flush=True)
     return 0
@@ -571,8 +580,9 @@ def main():
     parser.add_argument("--row")
     parser.add_argument("--other-display")
     parser.add_argument("--only", help="run the rows whose name contains this text")
+    # The rows mostly wait on the X server; two at a core keep a small machine busy, not swamped.
     parser.add_argument("--jobs", type=int,
-                        default=max(3, min(6, 2 * (os.cpu_count() or 1))))
+                        default=max(3, min(6, 2 * len(os.sched_getaffinity(0)))))
     args = parser.parse_args()
     for name in ("program", "probe", "session", "tool"):
         if getattr(args, name):

@@ -2,6 +2,7 @@
 
 #include "keyboard_layouts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -217,6 +218,15 @@ X11Workstation::X11Workstation(void* display) : display_(display) {
     events_ = std::make_unique<QSocketNotifier>(ConnectionNumber(d), QSocketNotifier::Read);
     QObject::connect(events_.get(), &QSocketNotifier::activated, &timerContext_,
                      [this] { handleEvents(); });
+    // Events that a call of ours has already read off the socket wake no socket notifier.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &timerContext_,
+                         [this] {
+                             if (XQLength(dpy(display_)) > 0) {
+                                 handleEvents();
+                             }
+                         });
+    }
 }
 
 X11Workstation::~X11Workstation() {
@@ -237,21 +247,11 @@ X11Workstation::~X11Workstation() {
 
 void X11Workstation::hideTaskbar() {
     Display* d = dpy(display_);
-    {
-        ErrorsIgnored guard(d);
-        hiding_ = true;
-        // New windows mapped, windows destroyed, and changes of the managed clients' list.
-        XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | PropertyChangeMask);
-        hideDocks();
-    }
-    handleEventsSoon();
-}
-
-void X11Workstation::handleEventsSoon() {
-    // Events already read off the socket by a call of ours wake no socket notifier.
-    if (XQLength(dpy(display_)) > 0) {
-        QTimer::singleShot(0, &timerContext_, [this] { handleEvents(); });
-    }
+    ErrorsIgnored guard(d);
+    hiding_ = true;
+    // New windows mapped, windows destroyed, and changes of the managed clients' list.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | PropertyChangeMask);
+    hideDocks();
 }
 
 void X11Workstation::handleEvents() {
@@ -278,11 +278,8 @@ void X11Workstation::handleEvents() {
         }
     }
     if (look && hiding_) {
-        {
-            ErrorsIgnored guard(d);
-            hideDocks();
-        }
-        handleEventsSoon();
+        ErrorsIgnored guard(d);
+        hideDocks();
     }
 }
 

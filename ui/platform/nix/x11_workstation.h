@@ -45,7 +45,6 @@ private:
     explicit X11Workstation(void* display);
     void hideDocks();
     void handleEvents();
-    void handleEventsSoon();
     bool ensureLayouts(const std::vector<std::string>& wanted);
     void prepareLayouts();
     bool lockLayout(const std::string& layout);

@@ -1,5 +1,7 @@
-# cmake -DSCDOC=... -DGZIP=... -DINPUT=page.1.scd -DOUTPUT=page.1 -P ManPage.cmake
-# Writes the page and, beside it, the page gzipped without a time stamp.
+# cmake -DSCDOC=... -DGZIP=... -DDATE_EPOCH=seconds -DINPUT=page.1.scd -DOUTPUT=page.1
+#       -P ManPage.cmake
+# Writes the page, dated DATE_EPOCH, and beside it the page gzipped without a time stamp.
+set(ENV{SOURCE_DATE_EPOCH} ${DATE_EPOCH})
 execute_process(COMMAND ${SCDOC} INPUT_FILE ${INPUT} OUTPUT_FILE ${OUTPUT}
                 RESULT_VARIABLE result ERROR_VARIABLE error)
 if(NOT result EQUAL 0)

@@ -29,24 +29,8 @@ foreach(dir core ui tools)
   endforeach()
 endforeach()
 
-# Manual pages, written in scdoc and installed gzipped as Debian wants them.
 find_program(SCDOC_EXECUTABLE scdoc REQUIRED)
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
-set(VELMORA_MAN_PAGES velmora.1 velmora-credentials.1)
-set(man_outputs)
-foreach(page IN LISTS VELMORA_MAN_PAGES)
-  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.scd)
-  set(output ${PROJECT_BINARY_DIR}/man/${page})
-  add_custom_command(
-    OUTPUT ${output} ${output}.gz
-    COMMAND ${CMAKE_COMMAND} -DSCDOC=${SCDOC_EXECUTABLE} -DGZIP=${GZIP_EXECUTABLE}
-            -DINPUT=${source} -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-    COMMENT "Manual page ${page}"
-    VERBATIM)
-  list(APPEND man_outputs ${output} ${output}.gz)
-  install(FILES ${output}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endforeach()
 
 # The Debian changelog and the copyright file, where Debian looks for them. The changelog's
 # newest entry has to name the version being built.
@@ -57,6 +41,16 @@ if(NOT changelog_head MATCHES "^velmora \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${changelog_head}\"; "
                       "its newest entry must be for version ${PROJECT_VERSION}")
 endif()
+# The newest entry's date is the release date: the manual pages carry it, so that the same
+# sources give the same pages.
+file(STRINGS ${changelog} changelog_trailers REGEX "^ -- ")
+list(GET changelog_trailers 0 release_trailer)
+string(REGEX REPLACE "^ -- .*>  " "" release_date "${release_trailer}")
+execute_process(COMMAND date --date=${release_date} +%s OUTPUT_VARIABLE release_epoch
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "packaging/changelog: cannot read the date \"${release_date}\"")
+endif()
 set(changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(
   OUTPUT ${changelog_gz}
@@ -66,6 +60,25 @@ add_custom_command(
   DEPENDS ${changelog} ${PROJECT_SOURCE_DIR}/cmake/Gzip.cmake
   COMMENT "Debian changelog"
   VERBATIM)
+
+# Manual pages, written in scdoc and installed gzipped as Debian wants them.
+set(VELMORA_MAN_PAGES velmora.1 velmora-credentials.1)
+set(man_outputs)
+foreach(page IN LISTS VELMORA_MAN_PAGES)
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.scd)
+  set(output ${PROJECT_BINARY_DIR}/man/${page})
+  add_custom_command(
+    OUTPUT ${output} ${output}.gz
+    COMMAND ${CMAKE_COMMAND} -DSCDOC=${SCDOC_EXECUTABLE} -DGZIP=${GZIP_EXECUTABLE}
+            -DDATE_EPOCH=${release_epoch} -DINPUT=${source} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake ${changelog}
+    COMMENT "Manual page ${page}"
+    VERBATIM)
+  list(APPEND man_outputs ${output} ${output}.gz)
+  install(FILES ${output}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
 add_custom_target(velmora_docs ALL DEPENDS ${man_outputs} ${changelog_gz})
 set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 install(FILES ${changelog_gz} packaging/copyright DESTINATION ${package_doc_dir})

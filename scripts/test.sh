@@ -16,7 +16,7 @@ for preset in dev asan; do
 done
 
 # The Debian package: built, checked with lintian, AppStream and man, installed on this
-# machine, and started from its desktop entry.
+# machine (where man must find its pages), and started from its desktop entry.
 echo "=== package: build, check, install, start from the desktop entry"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
@@ -27,4 +27,5 @@ deb=$(ls build/release/velmora_*.deb)
 sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+man -w velmora velmora-credentials >/dev/null
 tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh

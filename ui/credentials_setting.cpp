@@ -397,6 +397,12 @@ bool isStorableUserName(std::string_view user) {
 
 SettingsError writeCredentials(const QString& file, const std::string& user,
                                const std::string& hash, bool ownerOnly) {
+    // Folders and files are created with their own modes, which a umask that takes the
+    // owner's own rights would make unusable before they could be mended.
+    struct UmaskForCreating {
+        const mode_t previous = ::umask(022);
+        ~UmaskForCreating() { ::umask(previous); }
+    } umaskForCreating;
     const QString folder = QFileInfo(file).path();
     SettingsError error;
     const Fd folderFd(openSettingsFolder(folder, true, ownerOnly, error));

@@ -79,7 +79,7 @@ struct SettingsError {
 
 // Writes the setting as a new file renamed into place, never following a symbolic link at the
 // file or its folder. The user's file (ownerOnly) gets mode 0600 in a 0700 folder, a station
-// file 0644 in a 0755 folder, whatever the umask.
+// file 0644 in a 0755 folder, whatever the umask (set meanwhile, so one thread at a time).
 SettingsError writeCredentials(const QString& file, const std::string& user,
                                const std::string& hash, bool ownerOnly);
 // Removes the file (a symbolic link there is removed, not followed). removed tells whether

@@ -183,6 +183,9 @@ void CredentialsSettingTest::aSettingsFile() {
     QFETCH(QByteArray, content);
     QFETCH(StoredCredentials::State, state);
     QFETCH(StoredCredentials::Fault, fault);
+    if (how == Place::PrivateStationStyle && ::geteuid() != 0) {
+        QSKIP("needs root, to own the folder as an account other than the reader's");
+    }
     QVERIFY(TempConfig::write(config_->userFile(), setting("", goodHash())));
     place(config_->stationFile(1), how, content);
     if (QTest::currentTestFailed()) {

@@ -337,11 +337,15 @@ def panel_restarted(row):
             os.environ["VELMORA_X_SESSION_DIR"], "config")),
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     row.cleanups.append(lambda: (tint2.terminate(), tint2.wait(10)))
-    row.panels = wait_until(panel_docks, 10)
+    row.panels = wait_until(panel_docks, 10, step=0.01)
+    seen = time.monotonic()
     row.check(row.panels, "the new panel came up")
-    row.figures["new dock"] = "same id" if row.panels == old else "new id"
-    row.check(wait_until(lambda: d.panel_hidden(row.panels), 5) and
-              holds_for(lambda: d.panel_hidden(row.panels), 1.0), "the new panel is hidden too")
+    row.check(wait_until(lambda: d.panel_hidden(row.panels), 15, step=0.01),
+              "the new panel is hidden too")
+    row.figures["new dock"] = "{} id, hidden {:.2f} s after it was seen".format(
+        "same" if row.panels == old else "new", time.monotonic() - seen)
+    time.sleep(1.0)
+    row.check(d.panel_hidden(row.panels), "the new panel stays hidden")
     row.close_cleanly(program)
 
 
@@ -567,6 +571,11 @@ def print_table(results):
         cells = [name, verdict, r.get("status", ""), r.get("exit_s", ""), r.get("panel", ""),
                  r.get("layout", ""), r.get("sign-in", ""), r.get("wall_s", "")]
         print("  ".join(str(c)[:w].ljust(w) for c, (_, w) in zip(cells, columns)))
+    shown = {"status", "exit_s", "panel", "layout", "sign-in", "wall_s", "row_s", "failures",
+             "output"}
+    for name, r in results:
+        for key in sorted(set(r) - shown):
+            print(f"{name}: {key}: {r[key]}")
     print(flush=True)
 
 

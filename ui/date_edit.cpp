@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QToolButton>
 
 namespace velmora {
@@ -32,12 +34,12 @@ void DateEdit::showCalendar() {
         calendar_->setObjectName(QStringLiteral("ceDateBurnCalendar"));
         calendar_->setWindowFlags(Qt::Popup);
         calendar_->setGridVisible(true);
-        connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate date) {
-            setText(date.toString(form_.format));
-            calendar_->hide();
-            setFocus(Qt::OtherFocusReason);
-        });
-        connect(calendar_, &QCalendarWidget::activated, calendar_, &QWidget::hide);
+        // Month and day names in the language of the interface.
+        calendar_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        // A click on a day or Enter on the highlighted one takes it; Esc closes the pop-up
+        // and leaves the field as it was.
+        connect(calendar_, &QCalendarWidget::clicked, this, &DateEdit::takeDate);
+        connect(calendar_, &QCalendarWidget::activated, this, &DateEdit::takeDate);
     }
     const DateCheck current = checkDateText(text(), form_, QDate::currentDate());
     QDate shown = QDate::currentDate();
@@ -51,6 +53,23 @@ void DateEdit::showCalendar() {
     calendar_->setFocus(Qt::PopupFocusReason);
 }
 
+void DateEdit::takeDate(QDate date) {
+    setText(date.toString(form_.format));
+    calendar_->hide();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
+    if (altDown || f4) {
+        showCalendar();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void DateEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Only a move to another control of this window counts: not a switch to another window,
@@ -61,17 +80,17 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
     if (QApplication::activePopupWidget() != nullptr || validating_) {
         return;
     }
-    validate();
+    acceptText();
 }
 
-void DateEdit::validate() {
+bool DateEdit::acceptText() {
     const DateCheck check = checkDateText(text(), form_, QDate::currentDate());
     if (check.outcome == DateCheck::Rewrite) {
         setText(check.text);
-        return;
+        return true;
     }
     if (check.outcome == DateCheck::Keep) {
-        return;
+        return true;
     }
     validating_ = true;
     setFocus(Qt::OtherFocusReason);
@@ -82,6 +101,7 @@ void DateEdit::validate() {
     }
     showFrameworkError(window(), QStringLiteral("''%1'' is not a valid date").arg(shown));
     validating_ = false;
+    return false;
 }
 
 void DateEdit::resizeEvent(QResizeEvent* event) {

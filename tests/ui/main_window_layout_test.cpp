@@ -98,7 +98,10 @@ void MainWindowLayoutTest::window() {
     MainWindow& w = ui_->window();
     QCOMPARE(w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Velmora"));
-    QCOMPARE(w.minimumSize(), QSize(1024, 765));
+    // Restored at the designed size, which the size hints keep: steps no drag can reach.
+    QCOMPARE(w.size(), QSize(1024, 765));
+    QCOMPARE(w.baseSize(), QSize(1024, 765));
+    QVERIFY(w.sizeIncrement().width() > 4096 && w.sizeIncrement().height() > 4096);
     QCOMPARE(w.font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w.font().pixelSize(), 11);
     // The sign-in screen is in front and shows nothing but its background.

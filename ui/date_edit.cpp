@@ -14,7 +14,30 @@ namespace velmora {
 
 namespace {
 constexpr int kButtonWidth = 24;
-}
+
+// Eats the rest of the mouse click whose press moved the focus: the control it went down on
+// must not act on it once the error has been shown.
+class ClickSwallower : public QObject {
+public:
+    explicit ClickSwallower(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease:
+            deleteLater();
+            qApp->removeEventFilter(this);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 DateEdit::DateEdit(QWidget* parent)
     : QLineEdit(parent), form_(DateForm::system()), button_(new QToolButton(this)) {
@@ -80,7 +103,9 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
     if (QApplication::activePopupWidget() != nullptr || validating_) {
         return;
     }
-    acceptText();
+    if (!acceptText() && event->reason() == Qt::MouseFocusReason) {
+        qApp->installEventFilter(new ClickSwallower(this));
+    }
 }
 
 bool DateEdit::acceptText() {

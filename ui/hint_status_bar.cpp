@@ -4,10 +4,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr int kTopBorder = 2;
-}
-
 HintStatusBar::HintStatusBar(int firstPanelWidth, QWidget* parent)
     : QStatusBar(parent), firstWidth_(firstPanelWidth) {
     setSizeGripEnabled(false);
@@ -26,9 +22,9 @@ HintStatusBar::HintStatusBar(int firstPanelWidth, QWidget* parent)
 
 void HintStatusBar::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);
-    const int h = height() - kTopBorder;
-    panels_[0]->setGeometry(0, kTopBorder, firstWidth_, h);
-    panels_[1]->setGeometry(firstWidth_, kTopBorder, width() - firstWidth_, h);
+    // The panels take the bar's whole height: the text's line, descenders included, needs it.
+    panels_[0]->setGeometry(0, 0, firstWidth_, height());
+    panels_[1]->setGeometry(firstWidth_, 0, width() - firstWidth_, height());
 }
 
 } // namespace velmora

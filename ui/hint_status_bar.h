@@ -6,8 +6,8 @@ class QLabel;
 
 namespace velmora {
 
-// The test screen's status bar: two sunken panels side by side under a two-pixel top border,
-// the first of a fixed width, the second reaching to the right edge; both centre their text.
+// The test screen's status bar: two sunken panels side by side, the first of a fixed width, the
+// second reaching to the right edge; both centre their text.
 class HintStatusBar : public QStatusBar {
     Q_OBJECT
 public:

@@ -522,13 +522,39 @@ void MainWindow::showEvent(QShowEvent* event) {
                 Qt::UniqueConnection);
     }
     fitToScreen();
+    refitWhileReframed();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         fitToScreen();
+        refitWhileReframed();
     }
+}
+
+void MainWindow::refitWhileReframed() {
+    constexpr int kRefits = 20;
+    constexpr int kRefitIntervalMs = 50;
+    if (refit_ == nullptr) {
+        refit_ = new QTimer(this);
+        refit_->setInterval(kRefitIntervalMs);
+        connect(refit_, &QTimer::timeout, this, [this] {
+            fitToScreen();
+            if (--refitsLeft_ <= 0) {
+                refit_->stop();
+            }
+        });
+    }
+    refitsLeft_ = kRefits;
+    refit_->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A frame that changes (restored, the window manager adds its border) moves the client
+    // area: the room left inside the frame may have changed.
+    fitToScreen();
 }
 
 void MainWindow::fitToScreen() {
@@ -544,6 +570,17 @@ void MainWindow::fitToScreen() {
     const QSize restored = QSize(kClientWidth, kClientHeight).boundedTo(room);
     if (baseSize() != restored) {
         setBaseSize(restored);
+    }
+    // The widget hands its base size and steps to its native window only when they change,
+    // so the ones given before that window existed are set on it here.
+    if (QWindow* native = windowHandle()) {
+        const QSize step(kNoResizeStep, kNoResizeStep);
+        if (native->baseSize() != restored) {
+            native->setBaseSize(restored);
+        }
+        if (native->sizeIncrement() != step) {
+            native->setSizeIncrement(step);
+        }
     }
     if (windowState() == Qt::WindowNoState && size() != restored) {
         resize(restored);

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextEdit;
+class QTimer;
 
 namespace velmora {
 
@@ -108,6 +109,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -122,6 +124,9 @@ private:
     bool isCovered(const QWidget* w) const;
     bool dateAllowsEnter();
     void fitToScreen();
+    // Fits again for a while after a change of state: the window manager reframes the window
+    // after it has told the new state, and no event reports the new frame by itself.
+    void refitWhileReframed();
     // Hiding or disabling the focused push button leaves the focus with the window itself.
     void releaseFocusFrom(QWidget* widget);
     QWidget* widgetOf(Element element) const;
@@ -155,6 +160,8 @@ private:
     std::vector<QWidget*> passwordChain_;
     std::vector<QWidget*> testChain_;
     bool passwordInFront_ = true;
+    QTimer* refit_ = nullptr;
+    int refitsLeft_ = 0;
     bool instructionCentred_ = false;
     int instructionLines_ = 0;
     bool closing_ = false;

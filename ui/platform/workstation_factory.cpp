@@ -8,7 +8,7 @@ namespace velmora {
 
 std::unique_ptr<Workstation> makeWorkstation() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = X11Workstation::open()) {
+        if (auto x11 = X11Workstation::openOnApplicationDisplay()) {
             return x11;
         }
     }

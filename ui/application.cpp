@@ -5,6 +5,7 @@
 #include "design_font.h"
 #include "signal_closer.h"
 #include "sound_player.h"
+#include "translations.h"
 #include "workstation_factory.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ void prepareApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installFontSubstitutes();
+    installQtTranslations();
 }
 
 Session::Session(Workstation& workstation, const OperatorCredentials& credentials,
@@ -35,7 +37,7 @@ void Session::createAboutBox() {
         // The operator carries on in the main window.
         w->activateWindow();
         w->controller().RevealSignIn();
-        w->controller().BtnEnterClick();
+        w->runEnterAction();
     });
 }
 

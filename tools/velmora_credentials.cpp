@@ -12,8 +12,12 @@
 #include <string>
 
 #include <sodium.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 using namespace velmora;
 
@@ -53,6 +57,56 @@ int fail(const std::string& text, int code = kFailed) {
 }
 
 // One line from the terminal, echo off when asked; nullopt when there is no terminal.
+#ifdef _WIN32
+std::optional<std::string> askTerminal(const char* prompt, bool hidden) {
+    // The console itself, as /dev/tty elsewhere: redirected standard streams do not count.
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD mode = 0;
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &mode)) {
+        CloseHandle(in);
+        CloseHandle(out);
+        return std::nullopt;
+    }
+    DWORD written = 0;
+    WriteConsoleA(out, prompt, DWORD(std::char_traits<char>::length(prompt)), &written, nullptr);
+    if (hidden) {
+        SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    }
+    std::wstring wide;
+    bool gotLine = false;
+    wchar_t c = 0;
+    for (DWORD got = 0; ReadConsoleW(in, &c, 1, &got, nullptr) && got == 1;) {
+        if (c == L'\n') {
+            gotLine = true;
+            break;
+        }
+        if (c != L'\r') {
+            wide += c;
+        }
+    }
+    if (hidden) {
+        SetConsoleMode(in, mode);
+        WriteConsoleA(out, "\n", 1, &written, nullptr);
+    }
+    CloseHandle(in);
+    CloseHandle(out);
+    std::string line(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                         nullptr, nullptr),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), line.data(), int(line.size()),
+                        nullptr, nullptr);
+    if (!wide.empty()) {
+        SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
+    }
+    if (!gotLine && line.empty()) {
+        return std::nullopt;
+    }
+    return line;
+}
+#else
 std::optional<std::string> askTerminal(const char* prompt, bool hidden) {
     FILE* tty = std::fopen("/dev/tty", "r+");
     if (tty == nullptr) {
@@ -90,6 +144,7 @@ std::optional<std::string> askTerminal(const char* prompt, bool hidden) {
     }
     return line;
 }
+#endif
 
 void wipe(std::string& secret) {
     if (!secret.empty()) {

@@ -2,6 +2,7 @@
 
 #include "operator_credentials.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,30 @@ public:
     bool accepts(std::string_view, std::string_view) const override { return false; }
 };
 
-// Whether a text is an Argon2id hash string of the form the hashing below produces.
-bool isPasswordHash(std::string_view hash);
+// The cost parameters of an Argon2id hash string.
+struct HashCost {
+    std::uint64_t memoryKiB = 0;
+    std::uint64_t passes = 0;
+    std::uint64_t lanes = 0;
+};
+
+// The most a stored hash may ask for. A check runs on the window's thread at sign-in, so a hash
+// asking for more would freeze the window; hashPassword writes a quarter of these (one lane).
+inline constexpr HashCost kMaxHashCost{262144, 8, 1};
+
+enum class HashProblem {
+    None,
+    NotArgon2id, // not an Argon2id hash string of the form hashPassword writes
+    TooCostly,   // well-formed, but asks for more than kMaxHashCost
+};
+
+// The cost parameters of a well-formed Argon2id hash string; nullopt when it is not one.
+std::optional<HashCost> passwordHashCost(std::string_view hash);
+HashProblem passwordHashProblem(std::string_view hash);
+// Whether a hash is usable for sign-in: well-formed and within kMaxHashCost.
+inline bool isPasswordHash(std::string_view hash) {
+    return passwordHashProblem(hash) == HashProblem::None;
+}
 
 // An Argon2id hash string of the password with interactive limits; nullopt when the library
 // cannot provide one (out of memory).

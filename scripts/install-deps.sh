@@ -8,12 +8,15 @@ build_packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core
+  qt6-tools-dev qt6-l10n-tools
+  scdoc gzip dpkg-dev file binutils
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream
+  lintian man-db groff-base
 )
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under

@@ -15,13 +15,17 @@ for preset in dev asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# The Debian package: built, installed on this machine, and started from its desktop entry.
-echo "=== package: build, install, start from the desktop entry"
+# The Debian package: built, checked with lintian, AppStream and man, installed on this
+# machine (where man must find its pages), and started from its desktop entry.
+echo "=== package: build, check, install, start from the desktop entry"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+rm -f build/release/velmora_*.deb build/release/velmora-dbgsym_*.ddeb
 (cd build/release && cpack -G DEB >/dev/null)
-deb=$(ls build/release/velmora_*.deb | head -n 1)
+packaging/check-deb.sh build/release
+deb=$(ls build/release/velmora_*.deb)
 sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+man -w velmora velmora-credentials >/dev/null
 tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh

@@ -1,23 +1,21 @@
 // velmora-credentials: sets, clears and checks the operator credentials setting of a station.
 // The password is never stored, shown or logged: only its Argon2id hash is written.
 #include "credentials_setting.h"
+#include "credentials_texts.h"
 #include "hashed_credentials.h"
+#include "password_prompt.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QTranslator>
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include <sodium.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 using namespace velmora;
 
@@ -25,126 +23,15 @@ namespace {
 
 enum Exit { kOk = 0, kNotSet = 1, kUsage = 2, kMalformed = 3, kFailed = 4 };
 
-const char kHelp[] = R"(Usage: velmora-credentials COMMAND [OPTIONS]
+constexpr int kMaxFieldChars = 32767; // what the sign-in fields hold
 
-Sets the operator user name and password that the program's sign-in accepts. Without a
-setting, sign-in accepts only two empty fields.
-
-Commands:
-  set      ask for the user name and for the password twice (without echo), and store the
-           name with a hash of the password
-  clear    remove the setting, so that sign-in accepts two empty fields again
-  check    say whether a setting exists and is well-formed (exit 0: set, 1: not set,
-           3: present but unusable, so every sign-in is refused)
-
-Options:
-  --system          the station-wide file instead of the user's own
-  --user NAME       with set: the user name, instead of asking for it
-  --password-stdin  with set: read the password from the first line of standard input
-  --help            show this text
-
-Files: the user's $XDG_CONFIG_HOME/Velmora/velmora.conf (~/.config by default) and the
-station's $XDG_CONFIG_DIRS/Velmora/velmora.conf (/etc/xdg by default); a station-wide
-setting, when present, is the one the program uses.
-)";
-
-void say(const std::string& text) {
-    std::cout << text << std::endl;
+void say(const QString& text) {
+    std::cout << text.toStdString() << std::endl;
 }
-int fail(const std::string& text, int code = kFailed) {
-    std::cerr << "velmora-credentials: " << text << std::endl;
+int fail(const QString& text, int code = kFailed) {
+    std::cerr << "velmora-credentials: " << text.toStdString() << std::endl;
     return code;
 }
-
-// One line from the terminal, echo off when asked; nullopt when there is no terminal.
-#ifdef _WIN32
-std::optional<std::string> askTerminal(const char* prompt, bool hidden) {
-    // The console itself, as /dev/tty elsewhere: redirected standard streams do not count.
-    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    DWORD mode = 0;
-    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &mode)) {
-        CloseHandle(in);
-        CloseHandle(out);
-        return std::nullopt;
-    }
-    DWORD written = 0;
-    WriteConsoleA(out, prompt, DWORD(std::char_traits<char>::length(prompt)), &written, nullptr);
-    if (hidden) {
-        SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
-    }
-    std::wstring wide;
-    bool gotLine = false;
-    wchar_t c = 0;
-    for (DWORD got = 0; ReadConsoleW(in, &c, 1, &got, nullptr) && got == 1;) {
-        if (c == L'\n') {
-            gotLine = true;
-            break;
-        }
-        if (c != L'\r') {
-            wide += c;
-        }
-    }
-    if (hidden) {
-        SetConsoleMode(in, mode);
-        WriteConsoleA(out, "\n", 1, &written, nullptr);
-    }
-    CloseHandle(in);
-    CloseHandle(out);
-    std::string line(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                         nullptr, nullptr),
-                     '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), line.data(), int(line.size()),
-                        nullptr, nullptr);
-    if (!wide.empty()) {
-        SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
-    }
-    if (!gotLine && line.empty()) {
-        return std::nullopt;
-    }
-    return line;
-}
-#else
-std::optional<std::string> askTerminal(const char* prompt, bool hidden) {
-    FILE* tty = std::fopen("/dev/tty", "r+");
-    if (tty == nullptr) {
-        return std::nullopt;
-    }
-    std::fputs(prompt, tty);
-    std::fflush(tty);
-    termios saved{};
-    const int fd = fileno(tty);
-    const bool canHide = hidden && tcgetattr(fd, &saved) == 0;
-    if (canHide) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
-    std::string line;
-    bool gotLine = false;
-    for (int c; (c = std::fgetc(tty)) != EOF;) {
-        if (c == '\n') {
-            gotLine = true;
-            break;
-        }
-        line += char(c);
-    }
-    if (canHide) {
-        tcsetattr(fd, TCSAFLUSH, &saved);
-        std::fputs("\n", tty);
-    }
-    std::fclose(tty);
-    if (!gotLine && line.empty()) {
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
-}
-#endif
 
 void wipe(std::string& secret) {
     if (!secret.empty()) {
@@ -153,64 +40,130 @@ void wipe(std::string& secret) {
     secret.clear();
 }
 
-int setCommand(const QString& file, bool system, std::optional<std::string> user,
+// Why the sign-in field could never hold this password; empty when it could.
+QString passwordProblem(const std::string& password) {
+    if (password.find('\0') != std::string::npos) {
+        return ToolText::tr("the password holds a NUL character, which the sign-in field cannot "
+                            "take");
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArray::fromRawData(password.data(), qsizetype(password.size())));
+    if (utf8.hasError()) {
+        return ToolText::tr("the password is not UTF-8 text");
+    }
+    if (text.size() > kMaxFieldChars) {
+        return ToolText::tr("the password is longer than the 32,767 characters the sign-in field "
+                            "holds");
+    }
+    return {};
+}
+
+// A setting somewhere else that the program uses instead of the one just written or removed.
+void noteWhatApplies(const CredentialsFiles& files, const QString& changed) {
+    const StoredCredentials applies = readCredentials(files);
+    if (applies.state != StoredCredentials::Absent && applies.file != changed) {
+        say(ToolText::tr("Note: the setting in %1 is the one the program uses.").arg(applies.file));
+    }
+}
+
+int setCommand(const CredentialsFiles& files, bool system, std::optional<std::string> user,
                bool passwordStdin) {
+    const QString file = system ? files.systemTarget() : files.user;
     if (!user) {
-        user = askTerminal("Operator user name: ", false);
-        if (!user) {
-            return fail("no terminal to ask for the user name; give it with --user", kUsage);
+        const PromptAnswer asked =
+            askTerminal(ToolText::tr("Operator user name: ").toStdString(), false);
+        if (asked.outcome == PromptAnswer::NoTerminal) {
+            return fail(ToolText::tr("no terminal to ask for the user name; give it with --user"),
+                        kUsage);
         }
+        if (asked.outcome == PromptAnswer::NoInput) {
+            return fail(ToolText::tr("no input for the user name; nothing was changed"), kUsage);
+        }
+        user = asked.text;
+    }
+    if (!isStorableUserName(*user)) {
+        return fail(ToolText::tr("the sign-in field cannot hold this user name (UTF-8, at most "
+                                 "32,767 characters, no control characters but tab); nothing was "
+                                 "changed"),
+                    kUsage);
     }
     std::string password;
     if (passwordStdin) {
-        if (!std::getline(std::cin, password)) {
-            return fail("no password on standard input", kUsage);
+        if (!std::getline(std::cin, password) && password.empty()) {
+            return fail(ToolText::tr("no password on standard input"), kUsage);
         }
         if (!password.empty() && password.back() == '\r') {
             password.pop_back();
         }
     } else {
-        auto first = askTerminal("Password: ", true);
-        if (!first) {
-            return fail("no terminal to ask for the password; use --password-stdin", kUsage);
+        PromptAnswer first = askTerminal(ToolText::tr("Password: ").toStdString(), true);
+        if (first.outcome == PromptAnswer::NoTerminal) {
+            return fail(ToolText::tr("no terminal to ask for the password; use --password-stdin"),
+                        kUsage);
         }
-        auto second = askTerminal("Password again: ", true);
-        const bool same = second && *first == *second;
-        password = *first;
-        wipe(*first);
-        if (second) {
-            wipe(*second);
+        PromptAnswer second;
+        if (first.outcome == PromptAnswer::Line) {
+            second = askTerminal(ToolText::tr("Password again: ").toStdString(), true);
+        }
+        const bool answered =
+            first.outcome == PromptAnswer::Line && second.outcome == PromptAnswer::Line;
+        const bool same = answered && first.text == second.text;
+        password = first.text;
+        wipe(first.text);
+        wipe(second.text);
+        if (!answered) {
+            wipe(password);
+            return fail(ToolText::tr("no input for the password; nothing was changed"), kUsage);
         }
         if (!same) {
             wipe(password);
-            return fail("the two passwords differ; nothing was changed");
+            return fail(ToolText::tr("the two passwords differ; nothing was changed"));
         }
+    }
+    if (const QString problem = passwordProblem(password); !problem.isEmpty()) {
+        wipe(password);
+        return fail(ToolText::tr("%1; nothing was changed").arg(problem), kUsage);
     }
     const auto hash = hashPassword(password);
     wipe(password);
     if (!hash) {
-        return fail("the password could not be hashed (out of memory?); nothing was changed");
+        return fail(ToolText::tr("the password could not be hashed (out of memory?); nothing was "
+                                 "changed"));
     }
-    const QString error = writeCredentials(file, *user, *hash, !system);
-    if (!error.isEmpty()) {
-        return fail(error.toStdString());
+    const SettingsError error = writeCredentials(file, *user, *hash, !system);
+    if (!error.ok()) {
+        return fail(ToolText::whatFailed(error));
     }
-    say("Operator credentials set in " + file.toStdString());
+    say(ToolText::tr("Operator credentials set in %1").arg(file));
+    noteWhatApplies(files, file);
+    return kOk;
+}
+
+int clearCommand(const CredentialsFiles& files, bool system) {
+    const QString file = system ? files.systemTarget() : files.user;
+    bool removed = false;
+    const SettingsError error = clearCredentials(file, &removed);
+    if (!error.ok()) {
+        return fail(ToolText::whatFailed(error));
+    }
+    say(removed ? ToolText::tr("Operator credentials cleared: %1 removed").arg(file)
+                : ToolText::tr("No operator credentials in %1; nothing to clear").arg(file));
+    noteWhatApplies(files, file);
     return kOk;
 }
 
 int checkCommand(const StoredCredentials& stored) {
     switch (stored.state) {
     case StoredCredentials::Absent:
-        say("Not set: sign-in accepts only two empty fields.");
+        say(ToolText::tr("Not set: sign-in accepts only two empty fields."));
         return kNotSet;
     case StoredCredentials::Valid:
-        say("Set in " + stored.file.toStdString() + " for the user name \"" + stored.user +
-            "\"; the password hash is well-formed.");
+        say(ToolText::tr("Set in %1 for the user name \"%2\"; the password hash is well-formed.")
+                .arg(stored.file, QString::fromStdString(stored.user)));
         return kOk;
     case StoredCredentials::Malformed:
-        say("Present in " + stored.file.toStdString() +
-            " but unreadable or malformed: every sign-in is refused.");
+        say(ToolText::tr("Present in %1 but unusable: %2. Every sign-in is refused.")
+                .arg(stored.file, ToolText::whyUnusable(stored)));
         return kMalformed;
     }
     return kFailed;
@@ -220,14 +173,20 @@ int checkCommand(const StoredCredentials& stored) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // Embedded in the program; English, the texts' own language, when none fits the locale.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("velmora-credentials"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n"))) {
+        QCoreApplication::installTranslator(&translator);
+    }
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
-        std::cout << kHelp;
+        std::cout << ToolText::help().toStdString();
         return args.isEmpty() ? kUsage : kOk;
     }
     if (sodium_init() < 0) {
-        return fail("the hashing library could not start");
+        return fail(ToolText::tr("the hashing library could not start"));
     }
     const QString command = args.takeFirst();
     bool system = false, passwordStdin = false;
@@ -242,24 +201,18 @@ int main(int argc, char* argv[]) {
                    !args.isEmpty()) {
             user = args.takeFirst().toStdString();
         } else {
-            return fail("unknown option " + option.toStdString() + " (see --help)", kUsage);
+            return fail(ToolText::tr("unknown option %1 (see --help)").arg(option), kUsage);
         }
     }
     const CredentialsFiles files = CredentialsFiles::standard();
-    const QString file = system ? files.system : files.user;
     if (command == QLatin1String("set")) {
-        return setCommand(file, system, user, passwordStdin);
+        return setCommand(files, system, user, passwordStdin);
     }
     if (command == QLatin1String("clear")) {
-        const QString error = clearCredentials(file);
-        if (!error.isEmpty()) {
-            return fail(error.toStdString());
-        }
-        say("Operator credentials cleared in " + file.toStdString());
-        return kOk;
+        return clearCommand(files, system);
     }
     if (command == QLatin1String("check")) {
-        return checkCommand(system ? readCredentials(file) : readCredentials(files));
+        return checkCommand(system ? readStationCredentials(files) : readCredentials(files));
     }
-    return fail("unknown command " + command.toStdString() + " (see --help)", kUsage);
+    return fail(ToolText::tr("unknown command %1 (see --help)").arg(command), kUsage);
 }

@@ -68,5 +68,60 @@ TEST(PasswordHashTest, MalformedHashesRefuseEverySignIn) {
     EXPECT_FALSE(RefusingCredentials().accepts("", ""));
 }
 
+struct HashCase {
+    const char* name;
+    const char* from; // replaced in a hash that hashPassword wrote
+    const char* to;
+    HashProblem problem;
+};
+
+void PrintTo(const HashCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HashCostTest : public ::testing::TestWithParam<HashCase> {};
+
+// A hash asking for more than a sign-in can afford is refused without being computed: a pass
+// count of four billion would otherwise hold the window for good.
+TEST_P(HashCostTest, CostParametersAreBounded) {
+    std::string hash = *hashPassword("pw");
+    const auto at = hash.find(GetParam().from);
+    ASSERT_NE(at, std::string::npos);
+    hash.replace(at, std::string(GetParam().from).size(), GetParam().to);
+    EXPECT_EQ(passwordHashProblem(hash), GetParam().problem) << hash;
+    if (GetParam().problem != HashProblem::None) {
+        EXPECT_FALSE(HashedCredentials("", hash).accepts("", "pw"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HashCostTest,
+    ::testing::Values(
+        HashCase{"AsWritten", "$argon2id$", "$argon2id$", HashProblem::None},
+        HashCase{"MemoryAtTheBound", "m=65536", "m=262144", HashProblem::None},
+        HashCase{"MemoryPast", "m=65536", "m=262145", HashProblem::TooCostly},
+        HashCase{"MemoryFarPast", "m=65536", "m=4194304", HashProblem::TooCostly},
+        HashCase{"PassesAtTheBound", "t=2", "t=8", HashProblem::None},
+        HashCase{"PassesPast", "t=2", "t=9", HashProblem::TooCostly},
+        HashCase{"PassesFarPast", "t=2", "t=4294967295", HashProblem::TooCostly},
+        HashCase{"LanesPast", "p=1", "p=2", HashProblem::TooCostly},
+        HashCase{"LanesFarPast", "p=1", "p=16777215", HashProblem::TooCostly},
+        HashCase{"PassesOverflowing", "t=2", "t=18446744073709551617", HashProblem::NotArgon2id},
+        HashCase{"LeadingZero", "t=2", "t=02", HashProblem::NotArgon2id},
+        HashCase{"SignedPasses", "t=2", "t=+2", HashProblem::NotArgon2id},
+        HashCase{"NoPasses", "t=2,", "", HashProblem::NotArgon2id},
+        HashCase{"ParametersReordered", "m=65536,t=2", "t=2,m=65536", HashProblem::NotArgon2id},
+        HashCase{"OtherVersion", "v=19", "v=16", HashProblem::NotArgon2id},
+        HashCase{"Argon2i", "$argon2id$", "$argon2i$", HashProblem::NotArgon2id}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PasswordHashTest, WhatIsWrittenIsWellInsideTheBound) {
+    const auto cost = passwordHashCost(*hashPassword("pw"));
+    ASSERT_TRUE(cost);
+    EXPECT_LE(cost->memoryKiB * 4, kMaxHashCost.memoryKiB);
+    EXPECT_LE(cost->passes * 4, kMaxHashCost.passes);
+    EXPECT_EQ(cost->lanes, 1u);
+}
+
 } // namespace
 } // namespace velmora

@@ -3,17 +3,20 @@
 # openbox, a tint2 panel and a PulseAudio server with a null sink, each started here and stopped
 # afterwards by the ids started. Exits 77 (skipped) when no X server can be started at all.
 #
-#   x-session.sh [--wm] [--panel] [--sound] -- command [args...]
+#   x-session.sh [--wm] [--panel] [--sound] [--export-pids] -- command [args...]
 #
 # The command sees DISPLAY, and with --sound PULSE_SERVER and VELMORA_TEST_SINK (the null sink).
+# With --export-pids it also sees the ids of what was started (VELMORA_XVFB_PID, VELMORA_WM_PID,
+# VELMORA_PANEL_PID, VELMORA_SOUND_PID), for tests that kill or stop them on purpose.
 set -uo pipefail
 
-wm=0 panel=0 sound=0
+wm=0 panel=0 sound=0 export_pids=0
 while [[ $# -gt 0 && "$1" != "--" ]]; do
   case "$1" in
     --wm) wm=1 ;;
     --panel) panel=1 ;;
     --sound) sound=1 ;;
+    --export-pids) export_pids=1 ;;
     *) echo "x-session: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -41,6 +44,7 @@ fi
 exec {fdpipe}<> <(:)
 Xvfb -displayfd "$fdpipe" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+((export_pids)) && export VELMORA_XVFB_PID=$!
 read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 77; }
 export DISPLAY=":$number"
 wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answer" >&2; exit 77; }
@@ -48,6 +52,7 @@ wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answ
 if ((wm)); then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
+  ((export_pids)) && export VELMORA_WM_PID=$!
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     { echo "x-session: openbox did not start" >&2; exit 1; }
 fi
@@ -56,6 +61,7 @@ if ((panel)); then
   mkdir -p "$work/config/tint2"
   XDG_CONFIG_HOME="$work/config" tint2 >"$work/tint2.log" 2>&1 &
   pids+=($!)
+  ((export_pids)) && export VELMORA_PANEL_PID=$!
   panel_ready() {
     local id
     for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
@@ -76,6 +82,7 @@ if ((sound)); then
     -L "module-null-sink sink_name=velmora_test" -L "module-always-sink" \
     >"$work/pulse.log" 2>&1 &
   pids+=($!)
+  ((export_pids)) && export VELMORA_SOUND_PID=$!
   export PULSE_SERVER="unix:$socket"
   export VELMORA_TEST_SINK=velmora_test
   wait_for 10 pactl info || { echo "x-session: PulseAudio did not start" >&2; cat "$work/pulse.log" >&2; exit 1; }

@@ -1,17 +1,128 @@
-// Reads X server state for the end-to-end test: "layout" prints the locked XKB group and the
-// server's layouts, "pointer" prints the pointer position on the root window.
+// Reads X server state for the end-to-end tests, on $DISPLAY:
+//   layout                 the locked XKB group and the server's layouts
+//   pointer                the pointer position on the root window
+//   docks                  every dock window (managed or not) and whether it is viewable
+//   colours WIN X Y W H    how many pixel values an area of a window shows (1: nothing drawn)
 #include <cstdio> // the rules header uses FILE
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XKBrules.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+int quietErrors(Display*, XErrorEvent*) {
+    return 0; // windows come and go while they are listed
+}
+
+std::vector<Window> childrenOf(Display* d, Window w) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) != 0 && children != nullptr) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+bool isDock(Display* d, Window w) {
+    const Atom typeProperty = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, w, typeProperty, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        found = format == 32 && std::find(atoms, atoms + count, dock) != atoms + count;
+        XFree(data);
+    }
+    return found;
+}
+
+int printLayout(Display* d) {
+    XkbStateRec state{};
+    XkbGetState(d, XkbUseCoreKbd, &state);
+    char* rules = nullptr;
+    XkbRF_VarDefsRec defs{};
+    XkbRF_GetNamesProp(d, &rules, &defs);
+    std::printf("%d %s\n", state.locked_group, defs.layout != nullptr ? defs.layout : "");
+    std::free(rules);
+    std::free(defs.model);
+    std::free(defs.layout);
+    std::free(defs.variant);
+    std::free(defs.options);
+    return 0;
+}
+
+int printPointer(Display* d) {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    std::printf("%d %d\n", x, y);
+    return 0;
+}
+
+int printDocks(Display* d) {
+    // Unmanaged docks are children of the root; managed ones sit in their frames.
+    std::set<Window> seen;
+    for (Window top : childrenOf(d, DefaultRootWindow(d))) {
+        std::vector<Window> candidates{top};
+        for (Window inner : childrenOf(d, top)) {
+            candidates.push_back(inner);
+        }
+        for (Window w : candidates) {
+            if (seen.insert(w).second && isDock(d, w)) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(d, w, &attributes);
+                std::printf("0x%lx %s\n", w,
+                            attributes.map_state == IsViewable ? "viewable" : "unmapped");
+            }
+        }
+    }
+    return 0;
+}
+
+int printColours(Display* d, char** args) {
+    const Window w = std::strtoul(args[0], nullptr, 0);
+    const int x = std::atoi(args[1]), y = std::atoi(args[2]);
+    const auto width = unsigned(std::atoi(args[3])), height = unsigned(std::atoi(args[4]));
+    XImage* image = XGetImage(d, w, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::printf("0\n");
+        return 1;
+    }
+    std::set<unsigned long> values;
+    for (unsigned row = 0; row < height; ++row) {
+        for (unsigned column = 0; column < width; ++column) {
+            values.insert(XGetPixel(image, int(column), int(row)));
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%zu\n", values.size());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: x11_probe layout|pointer\n");
+    const bool colours = argc == 7 && std::strcmp(argv[1], "colours") == 0;
+    if (argc != 2 && !colours) {
+        std::fprintf(stderr, "usage: x11_probe layout|pointer|docks|colours WIN X Y W H\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -19,27 +130,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11_probe: no X server\n");
         return 1;
     }
-    int status = 0;
-    if (std::strcmp(argv[1], "layout") == 0) {
-        XkbStateRec state{};
-        XkbGetState(d, XkbUseCoreKbd, &state);
-        char* rules = nullptr;
-        XkbRF_VarDefsRec defs{};
-        XkbRF_GetNamesProp(d, &rules, &defs);
-        std::printf("%d %s\n", state.locked_group, defs.layout != nullptr ? defs.layout : "");
-        std::free(rules);
-        std::free(defs.model);
-        std::free(defs.layout);
-        std::free(defs.variant);
-        std::free(defs.options);
+    XSetErrorHandler(quietErrors);
+    int status = 2;
+    if (colours) {
+        status = printColours(d, argv + 2);
+    } else if (std::strcmp(argv[1], "layout") == 0) {
+        status = printLayout(d);
     } else if (std::strcmp(argv[1], "pointer") == 0) {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
-        std::printf("%d %d\n", x, y);
-    } else {
-        status = 2;
+        status = printPointer(d);
+    } else if (std::strcmp(argv[1], "docks") == 0) {
+        status = printDocks(d);
     }
     XCloseDisplay(d);
     return status;

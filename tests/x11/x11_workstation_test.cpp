@@ -21,6 +21,10 @@ private slots:
     void init();
 
     void panelsAreWithdrawnAndMappedAgain();
+    void panelAppearingLaterIsHiddenToo();
+    void panelsComeBackWhenTheConnectionCloses();
+    void opensOnTheApplicationsDisplay();
+    void neededLayoutsReplaceGroupsWhenAllAreTaken();
     void russianIsAddedAndLocked();
     void russianIsAddedEvenWhenAskedForFirst();
     void typedKeysArriveAsCyrillicAfterSwitch();
@@ -31,6 +35,7 @@ private:
     Window makeDock(bool mapped);
     bool isViewable(Window w);
     void resetLayouts();
+    void setLayouts(const QString& layouts);
     void tapKey(unsigned keycode, int holdMs);
 
     Display* display_ = nullptr;
@@ -54,8 +59,11 @@ void X11WorkstationTest::init() {
 }
 
 void X11WorkstationTest::resetLayouts() {
-    QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"),
-                               {QStringLiteral("-layout"), QStringLiteral("us")}),
+    setLayouts(QStringLiteral("us"));
+}
+
+void X11WorkstationTest::setLayouts(const QString& layouts) {
+    QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts}),
              0);
 }
 
@@ -115,6 +123,66 @@ void X11WorkstationTest::panelsAreWithdrawnAndMappedAgain() {
     workstation->hideTaskbar();
     QVERIFY(workstation->hiddenPanels().empty());
     workstation->showTaskbar();
+}
+
+void X11WorkstationTest::panelAppearingLaterIsHiddenToo() {
+    auto workstation = X11Workstation::open();
+    workstation->hideTaskbar();
+    // A panel restarted while the program runs: its new window is hidden as soon as it maps.
+    const Window late = makeDock(true);
+    QTRY_VERIFY(!isViewable(late));
+    QCOMPARE(workstation->hiddenPanels(), std::vector<unsigned long>{late});
+    workstation->showTaskbar();
+    QVERIFY(isViewable(late));
+    // Once the panels are back, new ones are left alone.
+    const Window after = makeDock(true);
+    QTest::qWait(100);
+    QVERIFY(isViewable(after));
+    for (Window w : {late, after}) {
+        XDestroyWindow(display_, w);
+    }
+}
+
+void X11WorkstationTest::panelsComeBackWhenTheConnectionCloses() {
+    // However the process ends, its connection closes; the server then maps the panels again.
+    const Window panel = makeDock(true);
+    auto workstation = X11Workstation::open();
+    workstation->hideTaskbar();
+    QVERIFY(!isViewable(panel));
+    workstation.reset(); // without showTaskbar
+    QTRY_VERIFY(isViewable(panel));
+    XDestroyWindow(display_, panel);
+}
+
+void X11WorkstationTest::opensOnTheApplicationsDisplay() {
+    // The display Qt was given, not whatever $DISPLAY says.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":65000");
+    auto workstation = X11Workstation::openOnApplicationDisplay();
+    qputenv("DISPLAY", display);
+    QVERIFY(workstation);
+    const Window panel = makeDock(true);
+    workstation->hideTaskbar();
+    QVERIFY(!isViewable(panel));
+    workstation->showTaskbar();
+    XDestroyWindow(display_, panel);
+}
+
+void X11WorkstationTest::neededLayoutsReplaceGroupsWhenAllAreTaken() {
+    setLayouts(QStringLiteral("de,fr,es,it"));
+    auto workstation = X11Workstation::open();
+    const auto active = [&workstation] {
+        return workstation->serverLayouts().at(std::size_t(workstation->lockedGroup()));
+    };
+    workstation->activateKeyboardLayout("00000409");
+    QCOMPARE(active(), std::string("us"));
+    workstation->activateKeyboardLayout("00000419");
+    QCOMPARE(active(), std::string("ru"));
+    // The first groups are kept.
+    const std::vector<std::string> layouts = workstation->serverLayouts();
+    QCOMPARE(layouts.size(), std::size_t(4));
+    QCOMPARE(layouts.at(0), std::string("de"));
+    QCOMPARE(layouts.at(1), std::string("fr"));
 }
 
 void X11WorkstationTest::russianIsAddedEvenWhenAskedForFirst() {

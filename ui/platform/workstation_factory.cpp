@@ -15,7 +15,7 @@ std::unique_ptr<Workstation> makeWorkstation() {
     return std::make_unique<win::Win32Workstation>();
 #else
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = X11Workstation::open()) {
+        if (auto x11 = X11Workstation::openOnApplicationDisplay()) {
             return x11;
         }
     }

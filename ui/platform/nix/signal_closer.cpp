@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 void onSignal(int) {
     const char byte = 1;

@@ -7,8 +7,8 @@ class QWidget;
 
 namespace velmora {
 
-// Turns SIGTERM, SIGINT and SIGHUP into a normal close of the window, so that everything the
-// close handler restores (the panel) comes back. The handler only writes a byte to a pipe; the
+// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT into a normal close of the window, so that everything
+// the close handler restores (the panel) comes back. The handler only writes a byte to a pipe; the
 // window is closed from the event loop.
 class SignalCloser : public QObject {
     Q_OBJECT

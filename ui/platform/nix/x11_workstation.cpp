@@ -2,8 +2,10 @@
 
 #include "keyboard_layouts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
@@ -11,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -149,6 +155,37 @@ struct RulesNames {
 
 constexpr int kMaxGroups = 4;
 constexpr int kLockAttempts = 5;
+constexpr int kConnectionLostStatus = 1;
+
+[[noreturn]] void endForLostConnection() {
+    static const char message[] = "velmora: the connection to the X server is lost\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    // Nothing is left to restore on a server that is gone, and the normal exit can hang on an
+    // audio thread stuck in a sound server: end here.
+    ::_exit(kConnectionLostStatus);
+}
+
+// Xlib calls it on any connection of the process that breaks, Qt's own included.
+int onIOError(Display*) {
+    endForLostConnection();
+}
+
+// Waits for the server's end of the connection to close, however busy or stuck the window's
+// thread or the audio thread may be; a wake on the stop pipe ends the watch.
+void watchConnection(int connectionFd, int stopFd) {
+    pollfd fds[2] = {{connectionFd, POLLRDHUP, 0}, {stopFd, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            continue; // interrupted
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+            endForLostConnection();
+        }
+    }
+}
 
 } // namespace
 
@@ -161,15 +198,93 @@ std::unique_ptr<X11Workstation> X11Workstation::open(const char* displayName) {
     return std::unique_ptr<X11Workstation>(new X11Workstation(d));
 }
 
-X11Workstation::X11Workstation(void* display) : display_(display) {}
+std::unique_ptr<X11Workstation> X11Workstation::openOnApplicationDisplay() {
+    const auto* x11 = qGuiApp != nullptr
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    if (x11 == nullptr || x11->display() == nullptr) {
+        return nullptr;
+    }
+    return open(DisplayString(x11->display()));
+}
+
+X11Workstation::X11Workstation(void* display) : display_(display) {
+    Display* d = dpy(display_);
+    XSetIOErrorHandler(onIOError);
+    if (::pipe2(stopWatch_, O_CLOEXEC) == 0) {
+        connectionWatch_ = std::thread(watchConnection, ConnectionNumber(d), stopWatch_[0]);
+    }
+    // Events of our own connection (new and destroyed windows, the client list) arrive here.
+    events_ = std::make_unique<QSocketNotifier>(ConnectionNumber(d), QSocketNotifier::Read);
+    QObject::connect(events_.get(), &QSocketNotifier::activated, &timerContext_,
+                     [this] { handleEvents(); });
+    // Events that a call of ours has already read off the socket wake no socket notifier.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &timerContext_,
+                         [this] {
+                             if (XQLength(dpy(display_)) > 0) {
+                                 handleEvents();
+                             }
+                         });
+    }
+}
 
 X11Workstation::~X11Workstation() {
+    events_.reset();
+    if (connectionWatch_.joinable()) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(stopWatch_[1], &byte, 1);
+        connectionWatch_.join();
+    }
+    for (int fd : stopWatch_) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    // Closing also maps again, through the save-set, any panel still hidden.
     XCloseDisplay(dpy(display_));
 }
 
 void X11Workstation::hideTaskbar() {
     Display* d = dpy(display_);
     ErrorsIgnored guard(d);
+    hiding_ = true;
+    // New windows mapped, windows destroyed, and changes of the managed clients' list.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | PropertyChangeMask);
+    hideDocks();
+}
+
+void X11Workstation::handleEvents() {
+    Display* d = dpy(display_);
+    const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
+    bool look = false;
+    while (XPending(d) > 0) {
+        XEvent event{};
+        XNextEvent(d, &event);
+        switch (event.type) {
+        case DestroyNotify:
+            // Its id may come back for a new window (a panel restarted), which must be hidden.
+            std::erase(hidden_, event.xdestroywindow.window);
+            break;
+        case MapNotify:
+        case ReparentNotify:
+            look = true;
+            break;
+        case PropertyNotify:
+            look = look || event.xproperty.atom == clientList;
+            break;
+        default:
+            break;
+        }
+    }
+    if (look && hiding_) {
+        ErrorsIgnored guard(d);
+        hideDocks();
+    }
+}
+
+void X11Workstation::hideDocks() {
+    Display* d = dpy(display_);
     const Window root = DefaultRootWindow(d);
     const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
     const Atom typeProperty = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
@@ -195,6 +310,8 @@ void X11Workstation::hideTaskbar() {
             continue; // unmapped dock windows are none of ours to touch
         }
         if (hasWindowType(d, w, typeProperty, dock)) {
+            // Into the save-set before it is hidden, so that no end of ours leaves it hidden.
+            XAddToSaveSet(d, w);
             XWithdrawWindow(d, w, DefaultScreen(d));
             hidden_.push_back(w);
         }
@@ -204,8 +321,11 @@ void X11Workstation::hideTaskbar() {
 void X11Workstation::showTaskbar() {
     Display* d = dpy(display_);
     ErrorsIgnored guard(d);
+    hiding_ = false;
+    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
     for (Window w : hidden_) {
         XMapWindow(d, w);
+        XRemoveFromSaveSet(d, w);
     }
     hidden_.clear();
 }
@@ -230,13 +350,31 @@ bool X11Workstation::ensureLayouts(const std::vector<std::string>& wanted) {
     std::vector<std::string> variants = splitCommas(names.defs.variant);
     variants.resize(layouts.size());
     bool changed = false;
+    // With every group taken, the run's layouts replace the last groups it does not need.
+    std::size_t replaceable = layouts.size();
+    const auto isWanted = [&wanted](const std::string& layout) {
+        return std::find(wanted.begin(), wanted.end(), layout) != wanted.end();
+    };
     for (const std::string& layout : wanted) {
-        if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end() &&
-            layouts.size() < kMaxGroups) {
+        if (std::find(layouts.begin(), layouts.end(), layout) != layouts.end()) {
+            continue;
+        }
+        if (layouts.size() < kMaxGroups) {
             layouts.push_back(layout);
             variants.emplace_back();
             changed = true;
+            continue;
         }
+        while (replaceable > 0 && isWanted(layouts[replaceable - 1])) {
+            --replaceable;
+        }
+        if (replaceable == 0) {
+            break;
+        }
+        --replaceable;
+        layouts[replaceable] = layout;
+        variants[replaceable].clear();
+        changed = true;
     }
     if (!changed) {
         return true;

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""velmora-credentials at its prompts, on a terminal of its own (a pseudo-terminal).
+
+Each case starts `set`, waits for a prompt, then types, presses a key or sends a signal, and
+checks from outside: how the tool ended, what it said, whether the setting was written, and
+that the terminal echoes again afterwards. Usage: prompt_test.py TOOL
+"""
+import os
+import pty
+import select
+import signal
+import sys
+import tempfile
+import termios
+import time
+
+TOOL = sys.argv[1]
+WAIT = 30  # seconds; only a hung tool ever waits this long
+
+
+def read_until(fd, wanted, out):
+    deadline = time.monotonic() + WAIT
+    while wanted not in out:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise AssertionError(f"no {wanted!r} within {WAIT} s; got {bytes(out)!r}")
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the terminal closed
+            chunk = b""
+        if not chunk:
+            raise AssertionError(f"ended before {wanted!r}; got {bytes(out)!r}")
+        out += chunk
+
+
+def drain(fd, out):
+    while True:
+        try:
+            if not select.select([fd], [], [], 5)[0]:
+                return
+            chunk = os.read(fd, 4096)
+        except OSError:
+            return
+        if not chunk:
+            return
+        out += chunk
+
+
+def wait_for(pid):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return status
+        time.sleep(0.05)
+    raise AssertionError(f"still running after {WAIT} s")
+
+
+def echo_on(fd):
+    return bool(termios.tcgetattr(fd)[3] & termios.ECHO)
+
+
+# name, arguments, steps, expected end ("exit N" or "signal NAME"), said, written
+# A step is (prompt to wait for, action): bytes to type, or a signal to send.
+CASES = [
+    ("entered twice", ["--user", "op"],
+     [(b"Password: ", b"s3cret\n"), (b"Password again: ", b"s3cret\n")],
+     "exit 0", b"Operator credentials set in", True),
+    ("name and password asked", [],
+     [(b"Operator user name: ", b"op\n"), (b"Password: ", b"pw\n"),
+      (b"Password again: ", b"pw\n")],
+     "exit 0", b"Operator credentials set in", True),
+    ("passwords differ", ["--user", "op"],
+     [(b"Password: ", b"first-pw\n"), (b"Password again: ", b"second-pw\n")],
+     "exit 4", b"the two passwords differ", False),
+    ("Ctrl-D at the password", ["--user", "op"], [(b"Password: ", b"\x04")],
+     "exit 2", b"no input for the password", False),
+    ("Ctrl-D after a partial password", ["--user", "op"], [(b"Password: ", b"abc\x04\x04")],
+     "exit 2", b"no input for the password", False),
+    ("Ctrl-D at the second password", ["--user", "op"],
+     [(b"Password: ", b"pw\n"), (b"Password again: ", b"\x04")],
+     "exit 2", b"no input for the password", False),
+    ("Ctrl-D at the user name", [], [(b"Operator user name: ", b"\x04")],
+     "exit 2", b"no input for the user name", False),
+    ("Ctrl-C at the password", ["--user", "op"], [(b"Password: ", b"\x03")],
+     "signal SIGINT", b"", False),
+    ("Ctrl-C at the second password", ["--user", "op"],
+     [(b"Password: ", b"pw\n"), (b"Password again: ", b"\x03")],
+     "signal SIGINT", b"", False),
+    ("Ctrl-\\ at the password", ["--user", "op"], [(b"Password: ", b"\x1c")],
+     "signal SIGQUIT", b"", False),
+    ("SIGTERM at the password", ["--user", "op"], [(b"Password: ", signal.SIGTERM)],
+     "signal SIGTERM", b"", False),
+    ("SIGHUP at the password", ["--user", "op"], [(b"Password: ", signal.SIGHUP)],
+     "signal SIGHUP", b"", False),
+]
+
+
+def run(case, workdir):
+    name, args, steps, end, said, written = case
+    config = os.path.join(workdir, name.replace(" ", "_").replace("\\", "_"))
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(config, "home"),
+               XDG_CONFIG_DIRS=os.path.join(config, "xdg"))
+    pid, fd = pty.fork()
+    if pid == 0:
+        # No core file from SIGQUIT.
+        import resource
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        os.execve(TOOL, [TOOL, "set", *args], env)
+    out = bytearray()
+    problems = []
+    try:
+        for prompt, action in steps:
+            read_until(fd, prompt, out)
+            if prompt.startswith(b"Password") and echo_on(fd):
+                problems.append(f"echo on at {prompt!r}")
+            if isinstance(action, bytes):
+                os.write(fd, action)
+            else:
+                os.kill(pid, action)
+        drain(fd, out)
+        status = wait_for(pid)
+        if os.WIFEXITED(status):
+            got = f"exit {os.WEXITSTATUS(status)}"
+        else:
+            got = f"signal {signal.Signals(os.WTERMSIG(status)).name}"
+        if got != end:
+            problems.append(f"ended with {got}, not {end}")
+        if not echo_on(fd):
+            problems.append("echo left off")
+        if said not in out:
+            problems.append(f"did not say {said!r}")
+        for step in steps:
+            typed = step[1]
+            if isinstance(typed, bytes) and step[0].startswith(b"Password"):
+                secret = typed.strip(b"\n\x03\x04\x1c")
+                if secret and secret in out:
+                    problems.append("the password was echoed")
+        stored = os.path.join(config, "home", "Velmora", "velmora.conf")
+        if os.path.exists(stored) != written:
+            problems.append("setting written" if not written else "setting not written")
+    except AssertionError as error:
+        problems.append(str(error))
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except OSError:
+            pass
+    finally:
+        os.close(fd)
+    return problems
+
+
+def main():
+    failed = 0
+    with tempfile.TemporaryDirectory() as workdir:
+        for case in CASES:
+            problems = run(case, workdir)
+            print(f"{'FAIL' if problems else 'ok  '}  {case[0]}" +
+                  "".join(f"\n      {p}" for p in problems))
+            failed += bool(problems)
+    print(f"{len(CASES) - failed} of {len(CASES)} prompt cases hold")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

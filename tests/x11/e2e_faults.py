@@ -1,0 +1,626 @@
+#!/usr/bin/env python3
+"""The fault table: each way the program can end or be disturbed, tried for real on a desktop of
+its own (Xvfb, openbox, a tint2 panel, PulseAudio where it matters), one row per fault.
+
+Every row asserts from outside only: the panel's map state, the XKB group, the exit status and
+the time the program took to exit; the settings rows also look at the sign-in screen (whether
+the subject's sex and birth-date group came up, and the layout that passing sign-in selects).
+Rows run in parallel, each in its own x-session.sh; the table is printed with its figures.
+
+  e2e_faults.py --session x-session.sh --program velmora --probe x11_probe --tool velmora-credentials
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import re
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+OPERATOR_UID = 65534  # nobody: an operator account for the rows that need one other than root
+# Client-area rectangles of the sign-in screen (as designed): the user-name group and the
+# subject's sex and birth-date group, which only passing sign-in shows.
+USER_GROUP = (303, 208, 338, 73)
+SEX_GROUP = (303, 120, 338, 73)
+EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
+
+
+def run(*args, env=None, check_rc=False, timeout=30):
+    result = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
+    if check_rc and result.returncode != 0:
+        raise RuntimeError(f"{args}: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+def wait_until(predicate, seconds, step=0.05):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = predicate()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(step)
+
+
+def holds_for(predicate, seconds, step=0.05):
+    """True when the predicate stays true for the whole period."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not predicate():
+            return False
+        time.sleep(step)
+    return True
+
+
+def process_gone(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+class Desktop:
+    """One X display as seen from outside, through the probe and the X utilities."""
+
+    def __init__(self, probe, display):
+        self.probe = probe
+        self.env = dict(os.environ, DISPLAY=display)
+        self.display = display
+
+    def docks(self):
+        lines = run(self.probe, "docks", env=self.env).splitlines()
+        return dict(line.split() for line in lines if " " in line)
+
+    def panels(self):
+        """The dock windows on screen now: the panel."""
+        return {w for w, state in self.docks().items() if state == "viewable"}
+
+    def panel_hidden(self, panels):
+        docks = self.docks()
+        return all(docks.get(w) != "viewable" for w in panels)
+
+    def panel_shown(self, panels):
+        docks = self.docks()
+        return all(docks.get(w) == "viewable" for w in panels)
+
+    def panel_state(self, panels):
+        docks = self.docks()
+        return f"{sum(docks.get(w) == 'viewable' for w in panels)}/{len(panels)} shown"
+
+    def layout(self):
+        group, _, names = run(self.probe, "layout", env=self.env).partition(" ")
+        return int(group or -1), names.split(",")
+
+    def active_layout(self):
+        group, names = self.layout()
+        return names[group] if 0 <= group < len(names) else "?"
+
+    def colours(self, window, area):
+        out = run(self.probe, "colours", window, *map(str, area), env=self.env)
+        return int(out or 0)
+
+    def xdotool(self, *args):
+        return run("xdotool", *map(str, args), env=self.env)
+
+    def find_window(self, name, pid=None, seconds=20):
+        args = ["search", "--onlyvisible", "--name", f"^{name}$"]
+        if pid is not None:
+            args[1:1] = ["--pid", str(pid)]
+        return wait_until(lambda: (self.xdotool(*args).split() or [None])[0], seconds)
+
+    def wm_ready(self):
+        return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env)
+
+    def managed(self, window):
+        listed = run("xprop", "-root", "_NET_CLIENT_LIST", env=self.env)
+        return int(window) in [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", listed)]
+
+
+def no_core_dumps():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+class Program:
+    def __init__(self, row, args=(), env=None, as_operator=False):
+        command = [row.args.program, *args]
+        if as_operator and os.geteuid() == 0:
+            command = ["setpriv", f"--reuid={OPERATOR_UID}", f"--regid={OPERATOR_UID}",
+                       "--clear-groups", "--", *command]
+        self.log = open(os.path.join(row.work, "program.log"), "wb")
+        self.process = subprocess.Popen(command, env=env or row.program_env(), cwd=row.work,
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=no_core_dumps)
+        self.desktop = row.desktop
+        self.window = self.desktop.find_window("Velmora", self.process.pid)
+        if self.window is None:
+            self.kill()
+            raise RuntimeError("the main window did not appear")
+
+    def end_with(self, sig, seconds=EXIT_LIMIT_S * 2):
+        """Sends a signal; returns the exit status (None: still running) and the time taken."""
+        started = time.monotonic()
+        self.process.send_signal(sig)
+        return self.wait(started, seconds)
+
+    def wait(self, started, seconds):
+        try:
+            status = self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            status = None
+        return status, time.monotonic() - started
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+    def visible_windows(self):
+        return len(self.desktop.xdotool("search", "--onlyvisible", "--pid",
+                                        self.process.pid).split())
+
+    def open_about_and_ok(self):
+        d = self.desktop
+        before = self.visible_windows()
+        d.xdotool("mousemove", "--window", self.window, 500, 40)
+        d.xdotool("click", 3)  # the window menu, on the background
+        if not wait_until(lambda: self.visible_windows() > before, 10):
+            raise RuntimeError("the window menu did not open")
+        d.xdotool("key", "--delay", 30, "Up", "Return")  # its last entry: the About box
+        about = d.find_window("About", seconds=10)
+        if about is None:
+            raise RuntimeError("the About box did not open")
+        d.xdotool("windowactivate", "--sync", about)
+        d.xdotool("key", "Return")  # OK, the default button
+
+    def sign_in_outcome(self):
+        """After About -> OK: "refused" or "passed" once the sign-in screen is drawn and has
+        settled, or "not drawn" when the window never showed the fields (stuck)."""
+        d = self.desktop
+        if not wait_until(lambda: d.colours(self.window, USER_GROUP) > 1, 10):
+            return "not drawn"
+
+        def shown():
+            return d.colours(self.window, SEX_GROUP) > 1
+
+        def russian():
+            return d.active_layout() == "ru"
+        # Passing is drawn in the same frame as the fields; give a late frame its chance.
+        if not wait_until(lambda: shown() or russian(), 1.0):
+            return "refused"
+        # Both signs of passing, once the layout switch has settled.
+        wait_until(lambda: shown() and russian(), 2.0)
+        return "passed"
+
+
+class Row:
+    """What one row's body works with, inside its own desktop."""
+
+    def __init__(self, args):
+        self.args = args
+        self.desktop = Desktop(args.probe, os.environ["DISPLAY"])
+        self.work = tempfile.mkdtemp(prefix="velmora-fault.")
+        os.chmod(self.work, 0o755)  # an operator account must reach its settings below
+        self.failures = []
+        self.figures = {}
+        self.cleanups = []
+
+    def check(self, condition, what):
+        if not condition:
+            self.failures.append(what)
+        return condition
+
+    def program_env(self, **extra):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb",
+                   XDG_CONFIG_HOME=os.path.join(self.work, "config"),
+                   XDG_CONFIG_DIRS=os.path.join(self.work, "xdg"))
+        env.setdefault("PULSE_SERVER", "unix:/nonexistent/velmora-no-sound")
+        env.update(extra)
+        return env
+
+    def note_panels(self, desktop=None):
+        d = desktop or self.desktop
+        panels = wait_until(d.panels, 10)
+        # Docks that are not on screen now (the window manager's own) are no part of the panel.
+        idle = set(d.docks()) - panels
+        if not self.check(panels, "a panel is on screen before the program starts"):
+            raise RuntimeError("no panel")
+        return panels, idle
+
+    def start(self, **kwargs):
+        d = self.desktop
+        self.panels, self.idle_docks = self.note_panels()
+        program = Program(self, **kwargs)
+        self.cleanups.append(program.kill)
+        self.check(wait_until(lambda: d.panel_hidden(self.panels), 15),
+                   "the panel is hidden while the program runs")
+        self.figures["panel"] = d.panel_state(self.panels)
+        self.check(wait_until(lambda: d.active_layout() == "us", 10), "the layout is us at start")
+        return program
+
+    def expect_exit(self, status, seconds, clean=True):
+        self.figures["status"] = "running" if status is None else status
+        self.figures["exit_s"] = round(seconds, 2)
+        if status is None:
+            self.failures.append(f"still running {seconds:.1f} s after the end was asked for")
+        elif clean:
+            self.check(status == 0, f"exit status {status}, wanted 0")
+        else:
+            self.check(status != 0, "exit status 0 for an end that is no clean close")
+        self.check(seconds < EXIT_LIMIT_S, f"took {seconds:.2f} s to exit")
+
+    def expect_panel_back(self):
+        d = self.desktop
+        back = wait_until(lambda: d.panel_shown(self.panels), 5)
+        self.figures["panel"] = self.figures.get("panel", "?") + " -> " + d.panel_state(
+            self.panels)
+        self.check(back, "the panel is shown again after the program ended")
+
+    def close_cleanly(self, program):
+        self.expect_exit(*program.end_with(signal.SIGTERM))
+        self.expect_panel_back()
+
+    def finish(self):
+        for cleanup in reversed(self.cleanups):
+            try:
+                cleanup()
+            except Exception as error:  # a cleanup must not hide the row's own outcome
+                self.failures.append(f"cleanup: {error}")
+        try:
+            self.figures.setdefault("layout", ",".join(self.desktop.layout()[1]) + " @" +
+                                    self.desktop.active_layout())
+        except Exception:
+            pass
+
+
+# ---- the rows ------------------------------------------------------------------------------
+
+def signal_row(sig, clean):
+    def body(row):
+        program = row.start()
+        row.figures["layout"] = row.desktop.active_layout()
+        row.expect_exit(*program.end_with(sig), clean=clean)
+        row.expect_panel_back()
+    return body
+
+
+def x_server_killed(row):
+    sound = int(os.environ["VELMORA_SOUND_PID"])
+    # The sound server stays up but answers nothing: the audio thread hangs in it.
+    os.kill(sound, signal.SIGSTOP)
+    row.cleanups.append(lambda: os.kill(sound, signal.SIGCONT))
+    program = row.start(env=row.program_env(PULSE_SERVER=os.environ["PULSE_SERVER"]))
+    time.sleep(0.5)  # the start sound has been asked for and is stuck by now
+    started = time.monotonic()
+    os.kill(int(os.environ["VELMORA_XVFB_PID"]), signal.SIGTERM)
+    row.expect_exit(*program.wait(started, EXIT_LIMIT_S * 2), clean=False)
+    row.figures["panel"] += " -> (no server)"
+    row.figures["layout"] = "(no server)"
+
+
+def window_manager_restarted(row):
+    d = row.desktop
+    program = row.start()
+    wm = int(os.environ["VELMORA_WM_PID"])
+    os.kill(wm, signal.SIGKILL)
+    row.check(wait_until(lambda: process_gone(wm), 5), "the window manager went away")
+    openbox = subprocess.Popen(["openbox", "--sm-disable"], env=d.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    row.cleanups.append(lambda: (openbox.terminate(), openbox.wait(10)))
+    row.check(wait_until(lambda: d.wm_ready() and d.managed(program.window), 10),
+              "the new window manager manages the program's window")
+    row.check(program.process.poll() is None, "the program outlives its window manager")
+    row.check(holds_for(lambda: d.panel_hidden(row.panels), 1.0),
+              "the panel stays hidden under the new manager")
+    row.close_cleanly(program)
+
+
+def panel_restarted(row):
+    d = row.desktop
+    program = row.start()
+    old = row.panels
+    panel = int(os.environ["VELMORA_PANEL_PID"])
+    os.kill(panel, signal.SIGTERM)
+
+    def panel_docks():
+        return set(d.docks()) - row.idle_docks
+    row.check(wait_until(lambda: process_gone(panel) and not panel_docks(), 5),
+              "the old panel went away")
+    tint2 = subprocess.Popen(
+        ["tint2"], env=dict(d.env, XDG_CONFIG_HOME=os.path.join(
+            os.environ["VELMORA_X_SESSION_DIR"], "config")),
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    row.cleanups.append(lambda: (tint2.terminate(), tint2.wait(10)))
+    row.panels = wait_until(panel_docks, 10, step=0.01)
+    seen = time.monotonic()
+    row.check(row.panels, "the new panel came up")
+    row.check(wait_until(lambda: d.panel_hidden(row.panels), 15, step=0.01),
+              "the new panel is hidden too")
+    row.figures["new dock"] = "{} id, hidden {:.2f} s after it was seen".format(
+        "same" if row.panels == old else "new", time.monotonic() - seen)
+    time.sleep(1.0)
+    row.check(d.panel_hidden(row.panels), "the new panel stays hidden")
+    row.close_cleanly(program)
+
+
+def operator_account(row):
+    """HOME and XDG_RUNTIME_DIR of the operator account the settings rows run as."""
+    extra = {}
+    for name, key in (("home", "HOME"), ("run", "XDG_RUNTIME_DIR")):
+        path = os.path.join(row.work, name)
+        os.makedirs(path, mode=0o700)
+        if os.geteuid() == 0:
+            os.chown(path, OPERATOR_UID, OPERATOR_UID)
+        extra[key] = path
+    return extra
+
+
+def settings_row(prepare, expect="refused", root_only=False):
+    """A row whose setting is laid out by prepare(row, user_file, station_dir) -> extra env."""
+    def body(row):
+        if root_only and os.geteuid() != 0:
+            row.figures["skipped"] = "needs root to play an operator account"
+            return
+        user_file = os.path.join(row.work, "config", "Velmora", "velmora.conf")
+        os.makedirs(os.path.dirname(user_file))
+        station = os.path.join(row.work, "xdg")
+        os.makedirs(station)
+        extra = prepare(row, user_file, station) or {}
+        program = row.start(env=row.program_env(**operator_account(row), **extra),
+                            as_operator=True)
+        program.open_about_and_ok()
+        outcome = program.sign_in_outcome()
+        row.figures["sign-in"] = outcome
+        row.figures["layout"] = row.desktop.active_layout()
+        row.check(outcome == expect, f"sign-in {outcome}, wanted {expect}")
+        row.close_cleanly(program)
+    return body
+
+
+def valid_setting(row):
+    with open(row.args.valid_setting) as f:
+        return f.read()
+
+
+def write(path, data, mode=0o644):
+    with open(path, "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+    os.chmod(path, mode)
+
+
+def nothing(row, user_file, station):
+    pass
+
+
+def empty_file(row, user_file, station):
+    write(user_file, b"")
+
+
+def header_only(row, user_file, station):
+    write(user_file, "[OperatorCredentials]\n")
+
+
+def random_bytes(row, user_file, station):
+    write(user_file, random.Random(7).randbytes(700))
+
+
+def dangling_symlink(row, user_file, station):
+    os.symlink("/nonexistent/velmora.conf", user_file)
+
+
+def misspelt_section(row, user_file, station):
+    write(user_file, valid_setting(row).replace("[OperatorCredentials]", "[OperatorCredentails]"))
+
+
+def folder_not_entered(row, user_file, station):
+    write(user_file, valid_setting(row))
+    os.chmod(os.path.dirname(user_file), 0o644)  # listed, not entered
+    row.cleanups.append(lambda: os.chmod(os.path.dirname(user_file), 0o755))
+
+
+def station_folder_private(row, user_file, station):
+    # What `set --system` under root's umask 077 used to leave: root's alone.
+    folder = os.path.join(station, "Velmora")
+    os.makedirs(folder, mode=0o700)
+    os.chmod(folder, 0o700)
+    write(os.path.join(folder, "velmora.conf"), valid_setting(row))
+
+
+def station_in_later_dir(row, user_file, station):
+    first, later = os.path.join(row.work, "xdg-first"), os.path.join(row.work, "xdg-later")
+    os.makedirs(os.path.join(later, "Velmora"))
+    os.makedirs(first)
+    write(os.path.join(later, "Velmora", "velmora.conf"), valid_setting(row))
+    return {"XDG_CONFIG_DIRS": f"{first}:{later}"}
+
+
+def high_cost_hash(row, user_file, station):
+    # Well formed, but with a pass count no `set` ever writes: verifying it would take hours.
+    write(user_file, re.sub(r"t=\d+", "t=4000000", valid_setting(row)))
+
+
+def four_layouts(row):
+    d = row.desktop
+    run("setxkbmap", "-layout", "de,fr,es,it", env=d.env, check_rc=True)
+    program = row.start()
+    program.open_about_and_ok()
+    row.check(wait_until(lambda: d.active_layout() == "ru", 10), "the layout is ru after sign-in")
+    row.figures["layout"] = ",".join(d.layout()[1]) + " @" + d.active_layout()
+    row.close_cleanly(program)
+
+
+def other_display(row):
+    """The program is given -display A while $DISPLAY names B: everything happens on A."""
+    b = row.desktop
+    a = Desktop(row.args.probe, row.args.other_display)
+    b_panels, _ = row.note_panels(b)
+    row.desktop = a  # the program's desktop, where its effects must be
+    row.panels, row.idle_docks = row.note_panels(a)
+    program = Program(row, args=("-display", a.display))
+    row.cleanups.append(program.kill)
+    row.check(wait_until(lambda: a.panel_hidden(row.panels), 15),
+              "the panel of the given display is hidden")
+    row.figures["panel"] = a.panel_state(row.panels)
+    row.check(wait_until(lambda: a.active_layout() == "us", 10),
+              "the layout is set on the given display")
+    row.check(holds_for(lambda: b.panel_shown(b_panels), 1.0),
+              "the panel of $DISPLAY is left alone")
+    row.check(b.layout() == (0, ["us"]), "the layouts of $DISPLAY are left alone")
+    row.figures["other"] = b.panel_state(b_panels)
+    row.close_cleanly(program)
+
+
+FULL = ("--wm", "--panel")
+DISPLAY_ROW = "-display other than $DISPLAY"
+ROWS = [
+    ("SIGTERM", FULL, signal_row(signal.SIGTERM, clean=True)),
+    ("SIGINT", FULL, signal_row(signal.SIGINT, clean=True)),
+    ("SIGHUP", FULL, signal_row(signal.SIGHUP, clean=True)),
+    ("SIGQUIT", FULL, signal_row(signal.SIGQUIT, clean=True)),
+    ("SIGABRT", FULL, signal_row(signal.SIGABRT, clean=False)),
+    ("SIGSEGV", FULL, signal_row(signal.SIGSEGV, clean=False)),
+    ("SIGKILL", FULL, signal_row(signal.SIGKILL, clean=False)),
+    ("X server killed, sound server hung", FULL + ("--sound",), x_server_killed),
+    ("window manager killed and restarted", FULL, window_manager_restarted),
+    ("panel restarted", FULL, panel_restarted),
+    ("setting absent (sign-in passes)", FULL, settings_row(nothing, expect="passed")),
+    ("setting: empty file", FULL, settings_row(empty_file)),
+    ("setting: header only", FULL, settings_row(header_only)),
+    ("setting: random bytes", FULL, settings_row(random_bytes)),
+    ("setting: dangling symlink", FULL, settings_row(dangling_symlink)),
+    ("setting: misspelt section", FULL, settings_row(misspelt_section)),
+    ("setting: folder not enterable", FULL, settings_row(folder_not_entered)),
+    ("setting: station folder 0700", FULL, settings_row(station_folder_private, root_only=True)),
+    ("setting: station in later XDG dir", FULL, settings_row(station_in_later_dir)),
+    ("setting: high-cost hash", FULL, settings_row(high_cost_hash)),
+    ("four layouts already set", FULL, four_layouts),
+    (DISPLAY_ROW, FULL, other_display),
+]
+
+
+def run_row(args):
+    body = dict((name, body) for name, _, body in ROWS)[args.row]
+    if args.row == DISPLAY_ROW and not args.other_display:
+        # Again inside a second desktop, which becomes $DISPLAY; this one is the given display.
+        os.execv(args.session, [args.session, "--wm", "--panel", "--", sys.executable, *sys.argv,
+                                "--other-display", os.environ["DISPLAY"]])
+    row = Row(args)
+    started = time.monotonic()
+    try:
+        body(row)
+    except Exception as error:
+        row.failures.append(f"{type(error).__name__}: {error}")
+    finally:
+        row.finish()
+    if row.failures and os.path.exists(os.path.join(row.work, "program.log")):
+        with open(os.path.join(row.work, "program.log"), errors="replace") as f:
+            print("program output:\n" + f.read()[-2000:])
+    shutil.rmtree(row.work, ignore_errors=True)
+    result = dict(row.figures, failures=row.failures, row_s=round(time.monotonic() - started, 1))
+    print("ROW-RESULT " + json.dumps(result), flush=True)
+    return 0
+
+
+# ---- the table -----------------------------------------------------------------------------
+
+def make_valid_setting(tool, folder):
+    """A setting as the credentials tool writes it (operator / a password)."""
+    env = dict(os.environ, XDG_CONFIG_HOME=folder)
+    subprocess.run([tool, "set", "--user", "operator", "--password-stdin"], input="s3cret\n",
+                   text=True, env=env, capture_output=True, timeout=60, check=True)
+    return os.path.join(folder, "Velmora", "velmora.conf")
+
+
+def run_in_session(args, name, options, valid):
+    command = [args.session, *options, "--export-pids", "--", sys.executable,
+               os.path.abspath(__file__), "--row", name, "--program", args.program,
+               "--probe", args.probe, "--session", args.session, "--valid-setting", valid]
+    started = time.monotonic()
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=240)
+        output, code = done.stdout + done.stderr, done.returncode
+    except subprocess.TimeoutExpired as expired:
+        partial = expired.stdout or b""
+        output = (partial.decode(errors="replace") if isinstance(partial, bytes) else partial)
+        output, code = output + "\n(row timed out)", None
+    found = re.findall(r"^ROW-RESULT (.*)$", output, re.M)
+    if code == 77 and not found:
+        result = {"skipped": "no X server", "failures": []}
+    elif found:
+        result = json.loads(found[-1])
+    else:
+        result = {"failures": [f"the row ended without a result (exit {code})"]}
+    result["wall_s"] = round(time.monotonic() - started, 1)
+    result["output"] = output
+    return name, result
+
+
+def print_table(results):
+    columns = [("row", 36), ("result", 6), ("status", 7), ("exit s", 7), ("panel", 22),
+               ("layout", 18), ("sign-in", 9), ("wall s", 6)]
+    print("  ".join(title.ljust(width) for title, width in columns))
+    print("  ".join("-" * width for _, width in columns))
+    for name, r in results:
+        verdict = "skip" if r.get("skipped") else ("FAIL" if r["failures"] else "ok")
+        cells = [name, verdict, r.get("status", ""), r.get("exit_s", ""), r.get("panel", ""),
+                 r.get("layout", ""), r.get("sign-in", ""), r.get("wall_s", "")]
+        print("  ".join(str(c)[:w].ljust(w) for c, (_, w) in zip(cells, columns)))
+    shown = {"status", "exit_s", "panel", "layout", "sign-in", "wall_s", "row_s", "failures",
+             "output"}
+    for name, r in results:
+        for key in sorted(set(r) - shown):
+            print(f"{name}: {key}: {r[key]}")
+    print(flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--session", required=True)
+    parser.add_argument("--tool")
+    parser.add_argument("--valid-setting")
+    parser.add_argument("--row")
+    parser.add_argument("--other-display")
+    parser.add_argument("--only", help="run the rows whose name contains this text")
+    # The rows mostly wait on the X server; two at a core keep a small machine busy, not swamped.
+    parser.add_argument("--jobs", type=int,
+                        default=max(3, min(6, 2 * len(os.sched_getaffinity(0)))))
+    args = parser.parse_args()
+    for name in ("program", "probe", "session", "tool"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    if args.row:
+        return run_row(args)
+
+    rows = [r for r in ROWS if not args.only or args.only in r[0]]
+    scratch = tempfile.mkdtemp(prefix="velmora-faults.")
+    started = time.monotonic()
+    try:
+        valid = make_valid_setting(args.tool, scratch)
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            futures = [pool.submit(run_in_session, args, name, options, valid)
+                       for name, options, _ in rows]
+            results = [f.result() for f in futures]
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    failed = [(name, r) for name, r in results if r["failures"]]
+    for name, r in failed:
+        print(f"--- {name}: " + "; ".join(r["failures"]))
+        print(r["output"][-3000:])
+    print_table(results)
+    print(f"fault table: {len(results) - len(failed)}/{len(results)} rows hold, "
+          f"{args.jobs} at a time, {time.monotonic() - started:.1f} s")
+    if all(r.get("skipped") == "no X server" for _, r in results):
+        return 77
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+#include "credentials_texts.h"
+
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString ToolText::help() {
+    return tr(R"(Usage: velmora-credentials COMMAND [OPTIONS]
+
+Sets the operator user name and password that the program's sign-in accepts. Without a
+setting, sign-in accepts only two empty fields.
+
+Commands:
+  set      ask for the user name and for the password twice (without echo), and store the
+           name with an Argon2id hash of the password; the password is never stored
+  clear    remove the settings file, so that sign-in accepts two empty fields again
+  check    say which setting applies and whether it is usable, and if not, why
+
+Options:
+  --system          the station's setting instead of the user's own: for set and clear
+                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
+                    check the station's files alone
+  --user NAME       with set: the user name, instead of asking for it
+  --password-stdin  with set: read the password from the first line of standard input
+  -h, --help        show this text
+
+A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
+field can hold: no NUL, and no control characters in the name other than tab.
+
+Exit status:
+  0  done; for check: a usable setting applies
+  1  check: no setting, so sign-in accepts only two empty fields
+  2  usage error, no input, or a user name or password the sign-in field cannot hold
+  3  check: a setting is there but unusable, so every sign-in is refused
+  4  the setting could not be written or removed, or the passwords differed
+Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
+terminal's echo, changes nothing and ends by that signal.
+
+Files:
+  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station's (/etc/xdg by default), mode 0644 in a
+                                          folder of mode 0755; every entry is looked at, in order
+  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user's (~/.config by default), mode 0600 in a
+                                          folder of mode 0700
+The first station file that is there is the one used, else the user's. A file that is there in
+any form but does not hold a usable user name and password hash refuses every sign-in; only
+when there is none at all does sign-in accept two empty fields.
+)");
+}
+
+QString ToolText::whyUnusable(const StoredCredentials& stored) {
+    switch (stored.fault) {
+    case StoredCredentials::NoFault:
+        break;
+    case StoredCredentials::CannotLook:
+        return tr("its folder cannot be searched (%1)").arg(systemError(stored.error));
+    case StoredCredentials::FolderInTheWay:
+        return tr("something other than a folder stands where its folder should be");
+    case StoredCredentials::DanglingLink:
+        return tr("it is a symbolic link to nothing");
+    case StoredCredentials::NotAFile:
+        return tr("it is not a regular file");
+    case StoredCredentials::Unreadable:
+        return tr("it cannot be read (%1)").arg(systemError(stored.error));
+    case StoredCredentials::TooLarge:
+        return tr("it is too large to be a setting");
+    case StoredCredentials::Empty:
+        return tr("it is empty");
+    case StoredCredentials::NotText:
+        return tr("it is not UTF-8 text");
+    case StoredCredentials::Unparsable:
+        return tr("line %1 is not part of an [OperatorCredentials] setting").arg(stored.line);
+    case StoredCredentials::NoUserName:
+        return tr("it has no user name");
+    case StoredCredentials::NoPasswordHash:
+        return tr("it has no password hash");
+    case StoredCredentials::NotAHash:
+        return tr("the password hash is not an Argon2id hash string");
+    case StoredCredentials::HashTooCostly:
+        return tr("the password hash asks for m=%1 (KiB), t=%2, p=%3, past the most accepted, "
+                  "m=%4, t=%5, p=%6")
+            .arg(stored.cost.memoryKiB)
+            .arg(stored.cost.passes)
+            .arg(stored.cost.lanes)
+            .arg(kMaxHashCost.memoryKiB)
+            .arg(kMaxHashCost.passes)
+            .arg(kMaxHashCost.lanes);
+    }
+    return {};
+}
+
+QString ToolText::whatFailed(const SettingsError& error) {
+    switch (error.step) {
+    case SettingsError::None:
+        break;
+    case SettingsError::MakeFolder:
+        return tr("cannot create the folder %1 (%2)").arg(error.path, systemError(error.error));
+    case SettingsError::FolderIsLink:
+        return tr("%1 is a symbolic link or not a folder; it is not followed. Put a folder there")
+            .arg(error.path);
+    case SettingsError::OpenFolder:
+        return tr("cannot open the folder %1 (%2)").arg(error.path, systemError(error.error));
+    case SettingsError::WriteFile:
+        return tr("cannot write %1 (%2)").arg(error.path, systemError(error.error));
+    case SettingsError::ReplaceFile:
+        return tr("cannot put the new setting in place at %1 (%2)")
+            .arg(error.path, systemError(error.error));
+    case SettingsError::RemoveFile:
+        return tr("cannot remove %1 (%2)").arg(error.path, systemError(error.error));
+    }
+    return {};
+}
+
+} // namespace velmora

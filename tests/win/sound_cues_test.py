@@ -8,7 +8,8 @@ and reads the timeline from the recording by the notes of the two clips: the sta
 its beginning, that the finish sound follows while the start sound would still be playing and
 stops it (no note of the start chime sounds with the finish chime), and that nothing plays
 afterwards. Wine opens its sound device on the first sound, so the start sound reaches the
-server late and the finish sound cuts it shorter than the one second between the calls.
+server late, by up to a second on a busy machine, and the finish sound cuts it shorter than the
+1.5 s between the calls.
 """
 import array
 import math
@@ -120,7 +121,8 @@ def main(probe):
 
         check(523.25 in present(at(0.1)), "the start sound plays from its first note")
         # 392 Hz sounds only in the finish chime, from 0.9 s into it.
-        low = [i for i in range(onset, len(windows)) if 392.0 in present(windows[i])]
+        low = [i for i in range(onset, len(windows))
+               if windows[i] is not None and max(windows[i], key=windows[i].get) == 392.0]
         check(bool(low), "the finish sound plays to its last note")
         if not low:
             return 1

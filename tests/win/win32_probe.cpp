@@ -1,7 +1,7 @@
 // A helper the Windows tests start as a process of its own, for what ends it or takes time:
 //   win32_probe crash       hides the taskbar, then dies of an access violation
 //   win32_probe terminate   hides the taskbar, then of an exception nobody catches
-//   win32_probe sounds      plays the start sound, the finish sound a second later, waits
+//   win32_probe sounds      plays the start sound, the finish sound 1.5 s later, waits
 // With the shutdown guard installed, as the program has it. And, as the end-to-end test's eyes
 // and hands on the Windows side:
 //   win32_probe serve       answers one command a line on standard input:
@@ -209,7 +209,9 @@ int main(int argc, char** argv) {
     velmora::win::ShutdownGuard guard(nullptr);
     if (std::strcmp(argv[1], "sounds") == 0) {
         workstation.playSound("ID_start");
-        Sleep(1000);
+        // Wine opens its sound device on the first sound, which may take most of a second on a
+        // busy machine: the start sound gets time to be heard before the finish cuts it off.
+        Sleep(1500);
         workstation.playSound("ID_Finish");
         Sleep(3500);
         return 0;

@@ -8,10 +8,14 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <utility>
+#ifdef _WIN32
+#include <QSaveFile>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
+#endif
 
 namespace velmora {
 
@@ -23,9 +27,10 @@ constexpr std::string_view kUserKey = "UserName";
 constexpr std::string_view kHashKey = "PasswordHash";
 // A setting is a few hundred bytes; a user name as long as the sign-in field allows, a little
 // over 100 KB.
-constexpr off_t kMaxFileBytes = 1 << 20;
+constexpr qint64 kMaxFileBytes = 1 << 20;
 constexpr int kMaxFieldChars = 32767;
 
+#ifndef _WIN32
 // Closes a descriptor when it goes out of scope.
 class Fd {
 public:
@@ -47,6 +52,7 @@ public:
 private:
     int fd_;
 };
+#endif
 
 StoredCredentials fault(StoredCredentials stored, StoredCredentials::Fault why, int error = 0) {
     stored.state = StoredCredentials::Malformed;
@@ -191,6 +197,12 @@ StoredCredentials parse(StoredCredentials stored, const QByteArray& bytes) {
 
 QStringList stationFolders() {
     QStringList folders;
+#ifdef _WIN32
+    // The station's settings folder on Windows, readable by every account.
+    folders << QDir::fromNativeSeparators(
+        qEnvironmentVariable("PROGRAMDATA", QStringLiteral("C:/ProgramData")));
+    return folders;
+#endif
     // Relative entries are ignored, as the base directory rules say.
     for (const QString& entry : qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'))) {
         if (QDir::isAbsolutePath(entry)) {
@@ -203,6 +215,7 @@ QStringList stationFolders() {
     return folders;
 }
 
+#ifndef _WIN32
 // Creates the missing folders of a path with the given mode, whatever the umask; folders that
 // are there are left as they are.
 SettingsError makeFolders(const QString& folder, mode_t mode) {
@@ -283,6 +296,7 @@ bool writeAll(int fd, const std::string& data) {
     }
     return true;
 }
+#endif
 
 } // namespace
 
@@ -296,6 +310,46 @@ CredentialsFiles CredentialsFiles::standard() {
     return files;
 }
 
+#ifdef _WIN32
+// On Windows the files' own access lists guard them: the user's folder is the account's own,
+// the station's inherits ProgramData's (every account reads, administrators write).
+StoredCredentials readCredentials(const QString& file) {
+    StoredCredentials stored;
+    stored.file = file;
+    const QFileInfo folder(QFileInfo(file).path());
+    if (!folder.exists()) {
+        return stored;
+    }
+    if (!folder.isDir()) {
+        return fault(stored, StoredCredentials::FolderInTheWay);
+    }
+    const QFileInfo info(file);
+    if (info.isSymLink() && !info.exists()) {
+        return fault(stored, StoredCredentials::DanglingLink);
+    }
+    if (!info.exists()) {
+        return stored;
+    }
+    if (!info.isFile()) {
+        return fault(stored, StoredCredentials::NotAFile);
+    }
+    if (info.size() > kMaxFileBytes) {
+        return fault(stored, StoredCredentials::TooLarge);
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return fault(stored, StoredCredentials::Unreadable, EACCES);
+    }
+    const QByteArray bytes = in.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        return fault(stored, StoredCredentials::TooLarge);
+    }
+    if (in.error() != QFileDevice::NoError) {
+        return fault(stored, StoredCredentials::Unreadable, EIO);
+    }
+    return parse(stored, bytes);
+}
+#else
 StoredCredentials readCredentials(const QString& file) {
     StoredCredentials stored;
     stored.file = file;
@@ -352,6 +406,7 @@ StoredCredentials readCredentials(const QString& file) {
     }
     return parse(stored, bytes);
 }
+#endif
 
 StoredCredentials readStationCredentials(const CredentialsFiles& files) {
     for (const QString& file : files.system) {
@@ -395,6 +450,51 @@ bool isStorableUserName(std::string_view user) {
     return true;
 }
 
+#ifdef _WIN32
+SettingsError writeCredentials(const QString& file, const std::string& user,
+                               const std::string& hash, bool) {
+    const QString folder = QFileInfo(file).path();
+    if (QFileInfo(folder).isSymLink()) {
+        return {SettingsError::FolderIsLink, folder, 0};
+    }
+    if (!QDir().mkpath(folder)) {
+        return {SettingsError::MakeFolder, folder, EACCES};
+    }
+    if (!QFileInfo(folder).isDir()) {
+        return {SettingsError::FolderIsLink, folder, 0};
+    }
+    const std::string content = std::string(kSection) + "\n" + std::string(kUserKey) + "=" +
+                                encodeValue(user) + "\n" + std::string(kHashKey) + "=" +
+                                encodeValue(hash) + "\n";
+    // Written beside it and renamed into place, replacing a link there rather than following it.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(content.data(), qint64(content.size())) != qint64(content.size())) {
+        return {SettingsError::WriteFile, file, EIO};
+    }
+    if (!out.commit()) {
+        return {SettingsError::ReplaceFile, file, EIO};
+    }
+    return {};
+}
+
+SettingsError clearCredentials(const QString& file, bool* removed) {
+    if (removed != nullptr) {
+        *removed = false;
+    }
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) {
+        return {};
+    }
+    if (!QFile::remove(file)) {
+        return {SettingsError::RemoveFile, file, EACCES};
+    }
+    if (removed != nullptr) {
+        *removed = true;
+    }
+    return {};
+}
+#else
 SettingsError writeCredentials(const QString& file, const std::string& user,
                                const std::string& hash, bool ownerOnly) {
     // Folders and files are created with their own modes, which a umask that takes the
@@ -465,5 +565,6 @@ SettingsError clearCredentials(const QString& file, bool* removed) {
     }
     return {};
 }
+#endif
 
 } // namespace velmora

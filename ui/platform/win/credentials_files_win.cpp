@@ -20,6 +20,9 @@
 
 #include <utility>
 
+// windows.h names a function ReplaceFile too; here it is the step of the setting's errors.
+#undef ReplaceFile
+
 namespace velmora::settings_files {
 
 namespace {
@@ -28,6 +31,10 @@ const QString kRelativePath = QStringLiteral("Velmora\\velmora.conf");
 // SYSTEM and the administrators: full control; users: read and list; inherited by what is
 // created inside, and nothing taken from above.
 constexpr wchar_t kStationFolderRights[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+
+// How long a rename waits for a reader to let go of the file: 40 × 25 ms.
+constexpr int kReplaceAttempts = 40;
+constexpr DWORD kReplaceRetryMs = 25;
 
 // Closes a handle when it goes out of scope.
 class Handle {
@@ -315,13 +322,22 @@ SettingsError replaceFile(const QString& file, const std::string& content, bool 
         return failed(SettingsError::WriteFile, path, cause);
     }
     // A rename replaces the entry that is there, a symbolic link included, without following it.
-    if (!MoveFileExW(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // It cannot while someone has the file open, as the program does for a moment when it reads
+    // it (and a virus scanner may), so it is tried again for a little while.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temporary.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return {};
+        }
         cause = GetLastError();
-        DeleteFileW(temporary.c_str());
-        return failed(SettingsError::ReplaceFile, path, cause);
+        if (attempt == kReplaceAttempts ||
+            (cause != ERROR_ACCESS_DENIED && cause != ERROR_SHARING_VIOLATION)) {
+            break;
+        }
+        Sleep(kReplaceRetryMs);
     }
-    return {};
+    DeleteFileW(temporary.c_str());
+    return failed(SettingsError::ReplaceFile, path, cause);
 }
 
 SettingsError removeFile(const QString& file, bool* removed) {

@@ -51,6 +51,11 @@ DateEdit::DateEdit(QWidget* parent)
     connect(button_, &QToolButton::clicked, this, &DateEdit::showCalendar);
 }
 
+void DateEdit::setDesignText(const QString& text) {
+    const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    setText(date.isValid() ? date.toString(form_.format) : text);
+}
+
 void DateEdit::showCalendar() {
     if (calendar_ == nullptr) {
         calendar_ = new QCalendarWidget(this);

@@ -21,6 +21,9 @@ public:
     void setDateForm(const DateForm& form) { form_ = form; }
     const DateForm& dateForm() const { return form_; }
     QToolButton* calendarButton() const { return button_; }
+    // The designed text is a date written the Russian way; it is shown in the station's own
+    // form, so that it passes the check on a station of any language.
+    void setDesignText(const QString& text);
     // Opens the calendar under the field (also Alt+Down and F4, as a date field does).
     void showCalendar();
     QCalendarWidget* calendar() const { return calendar_; }

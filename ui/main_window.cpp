@@ -69,6 +69,8 @@ void setControlText(QWidget* w, const QString& text) {
         button->setText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->setEditText(text);
+    } else if (auto* date = qobject_cast<DateEdit*>(w)) {
+        date->setDesignText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {

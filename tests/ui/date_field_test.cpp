@@ -30,6 +30,8 @@ private slots:
     void calendarKeys_data();
     void calendarKeys();
     void calendarAndMenusSpeakRussian();
+    void designDatePassesInAnyForm_data();
+    void designDatePassesInAnyForm();
 };
 
 void DateFieldTest::checkText_data() {
@@ -263,6 +265,32 @@ void DateFieldTest::calendarAndMenusSpeakRussian() {
             QVERIFY2(!(c.isLetter() && c.unicode() < 0x80), qPrintable(texts.join(", ")));
         }
     }
+}
+
+void DateFieldTest::designDatePassesInAnyForm_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Russian") << "dd.MM.yyyy"
+                             << "11.11.1951";
+    QTest::newRow("US English") << "M/d/yyyy"
+                                << "11/11/1951";
+    QTest::newRow("ISO") << "yyyy-MM-dd"
+                         << "1951-11-11";
+    QTest::newRow("two-digit year") << "dd.MM.yy"
+                                    << "11.11.51";
+}
+
+// A station whose short-date form is not the Russian one must still be able to begin a test
+// with the designed birth date untouched.
+void DateFieldTest::designDatePassesInAnyForm() {
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    DateEdit field;
+    field.setDateForm(DateForm::fromFormat(format));
+    field.setDesignText(QStringLiteral("11.11.1951"));
+    QCOMPARE(field.text(), shown);
+    QVERIFY(field.acceptText());
+    QCOMPARE(field.text(), shown);
 }
 
 QTEST_MAIN(DateFieldTest)

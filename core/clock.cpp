@@ -11,7 +11,11 @@ ClockReading SystemClock::timeOfDay() const {
     const std::time_t seconds = system_clock::to_time_t(now);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     return ClockReading{static_cast<std::uint16_t>(local.tm_hour),
                         static_cast<std::uint16_t>(local.tm_min),
                         static_cast<std::uint16_t>(local.tm_sec),

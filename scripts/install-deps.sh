@@ -19,10 +19,22 @@ test_packages=(
   lintian man-db groff-base
 )
 
+# The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under
+# wine.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  dpkg-dev autoconf automake libtool perl
+  googletest xvfb xdotool pulseaudio pulseaudio-utils fonts-liberation
+)
+
 want=("${build_packages[@]}")
-if [[ "${1:-}" == "--test" ]]; then
-  want+=("${test_packages[@]}")
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --test) want+=("${test_packages[@]}") ;;
+    --windows) want+=("${windows_packages[@]}") ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${want[@]}"; do

@@ -3,10 +3,16 @@
 #include "app_identity.h"
 #include "credentials_setting.h"
 #include "design_font.h"
+#include "workstation_factory.h"
+
+#ifdef _WIN32
+#include "bundled_fonts.h"
+#include "shutdown_guard.h"
+#else
 #include "signal_closer.h"
 #include "sound_player.h"
+#endif
 #include "translations.h"
-#include "workstation_factory.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -20,6 +26,9 @@ void prepareApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#ifdef _WIN32
+    win::loadBundledFonts();
+#endif
     installFontSubstitutes();
     installQtTranslations();
 }
@@ -50,7 +59,11 @@ int runApplication() {
             operatorCredentials(readCredentials(CredentialsFiles::standard()));
         SystemClock clock;
         Session session(*workstation, *credentials, clock);
+#ifdef _WIN32
+        win::ShutdownGuard restoreOnAnyEnd(&session.window());
+#else
         SignalCloser closeOnSignal(&session.window());
+#endif
         QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         // The first screen is the window's empty background: show it first, build the rest
@@ -60,10 +73,12 @@ int runApplication() {
         status = QApplication::exec();
     }
     // Everything of ours is closed and restored by now.
+#ifndef _WIN32
     if (SoundPlayer::threadAbandoned()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+#endif
     return status;
 }
 

@@ -16,6 +16,10 @@
 #include "password_star_style.h"
 #include "system_menu.h"
 
+#ifdef _WIN32
+#include "win32_system_menu.h"
+#endif
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -151,9 +155,15 @@ void MainWindow::FormCreate() {
     workstation_.playSound("ID_start");
     workstation_.activateKeyboardLayout("00000409");
     controller_.Initialise();
+#ifdef _WIN32
+    // The real system menu; its command arrives in nativeEvent.
+    win::appendAboutEntry(winId(), kCommandAbout);
+#else
+    // X11 has no system menu of the window's own: a context menu stands in.
     systemMenu_ = new SystemMenu(this);
     systemMenu_->addAboutEntry();
     connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
+#endif
     workstation_.hideTaskbar();
 }
 
@@ -432,6 +442,16 @@ void MainWindow::showSystemMenu(const QPoint& globalPos) {
     }
     systemMenu_->updateFor(windowState());
     systemMenu_->popup(globalPos);
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+#ifdef _WIN32
+    // The About entry; the system's default handling follows for every command.
+    if (win::systemCommandOf(message) == kCommandAbout) {
+        WMSysCommand(kCommandAbout);
+    }
+#endif
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,0 +1,64 @@
+# The Windows ZIP: the two executables, the Qt libraries and plugins they load, the compiler's
+# runtime libraries, and the Liberation fonts the program falls back to; everything stripped.
+# Included from the top CMakeLists.txt when building for Windows.
+set(VELMORA_QT_PREFIX "${VELMORA_WIN_CACHE}/qt")
+set(VELMORA_FONTS_DIR /usr/share/fonts/truetype/liberation CACHE PATH
+    "The Liberation fonts shipped beside the executable")
+
+install(TARGETS velmora velmora-credentials RUNTIME DESTINATION .)
+install(FILES ${VELMORA_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION platforms)
+install(FILES ${VELMORA_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+foreach(face Sans Serif Mono)
+  foreach(style Regular Bold)
+    install(FILES ${VELMORA_FONTS_DIR}/Liberation${face}-${style}.ttf DESTINATION fonts)
+  endforeach()
+endforeach()
+install(FILES /usr/share/doc/fonts-liberation/copyright DESTINATION fonts RENAME LICENSE.txt)
+
+# The DLLs the executables and plugins import, found by reading their import tables, from the
+# Windows Qt and the compiler's folders; the system's own DLLs are not among them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                OUTPUT_VARIABLE VELMORA_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(VELMORA_GCC_DIR "${VELMORA_LIBGCC}" DIRECTORY)
+set(VELMORA_DLL_DIRS "${VELMORA_QT_PREFIX}/bin" "${VELMORA_GCC_DIR}" /usr/x86_64-w64-mingw32/lib)
+find_program(VELMORA_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+install(CODE "
+  set(dirs \"${VELMORA_DLL_DIRS}\")
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  set(queue \"\${prefix}/velmora.exe\" \"\${prefix}/velmora-credentials.exe\"
+            \"\${prefix}/platforms/qwindows.dll\" \"\${prefix}/styles/qwindowsvistastyle.dll\")
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue binary)
+    execute_process(COMMAND \"${VELMORA_OBJDUMP}\" -p \"\${binary}\" OUTPUT_VARIABLE dump)
+    string(REGEX MATCHALL \"DLL Name: [^\\r\\n]+\" names \"\${dump}\")
+    foreach(entry IN LISTS names)
+      string(REPLACE \"DLL Name: \" \"\" name \"\${entry}\")
+      list(FIND seen \"\${name}\" known)
+      if(known GREATER -1)
+        continue()
+      endif()
+      list(APPEND seen \"\${name}\")
+      foreach(dir IN LISTS dirs)
+        if(EXISTS \"\${dir}/\${name}\")
+          file(INSTALL \"\${dir}/\${name}\" DESTINATION \"\${prefix}\")
+          list(APPEND queue \"\${prefix}/\${name}\")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  # Everything shipped is stripped, the copied DLLs included.
+  file(GLOB_RECURSE binaries \"\${prefix}/*.exe\" \"\${prefix}/*.dll\")
+  foreach(binary IN LISTS binaries)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+")
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Velmora)
+set(CPACK_PACKAGE_VENDOR Velmora)
+set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+include(CPack)

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""End-to-end run of the packaged Windows program under wine, driven from outside.
+
+Run inside x-session.sh and with-wine.sh. Unpacks the ZIP as an operator would and runs its
+velmora.exe with nothing else on the DLL path, in wine's "shell" desktop, which has a taskbar.
+Keys come from xdotool on the X side; the Windows side is read, and clicked, by the test's
+inspector (`win32_probe serve`). Checks: the ZIP's contents; the window titled "Velmora" and
+maximised; the taskbar hidden while the program runs; the About box through the system menu
+by keys (Alt+Space, End, Return) and its OK; sign-in and subject entry into the test; a whole
+run of 75 pairs to the finish (the pointer parked in the corner); the taskbar back after the
+program ends, by Alt+F4 and by the Exit button in later runs; exit code 0 each time.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bmp_to_png import convert  # noqa: E402
+
+# Client coordinates of the controls clicked, as designed.
+SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
+START_BUTTON = (896 + 54, 682 + 16)
+CONTINUE_BUTTON = (398 + 111, 682 + 16)
+EXIT_BUTTON = (528 + 72, 408 + 16)
+START_FRAME = (896, 682 + 16)  # the left edge of the Start button
+BACKGROUND = (300, 480)  # bare window between the screens' boxes
+CONTINUE = "region 398 682 222 32"
+LEFT_STATEMENT = "region 34 532 329 114"
+
+SHIPPED = ["velmora.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
+           "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
+           "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
+           "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
+           "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt"]
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def wait_until(predicate, seconds=20.0, step=0.1):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True, timeout=30)
+    time.sleep(0.1)
+
+
+class Inspector:
+    """The Windows-side helper, one command a line."""
+
+    def __init__(self, path, env, shots=None):
+        self.shots = shots
+        self.process = subprocess.Popen(["wine", path, "serve"], env=env, text=True,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+
+    def ask(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
+
+    def state(self):
+        return dict(part.split("=", 1) for part in self.ask("state").split())
+
+    def has(self, **expected):
+        now = self.state()
+        return all(now.get(k) == v for k, v in expected.items())
+
+    def shot(self, name):
+        """A screenshot into the shots folder, when one is given, to look at."""
+        if self.shots:
+            bmp = os.path.join(self.shots, name + ".bmp")
+            if self.ask("shot Z:" + bmp) == "ok":
+                convert(bmp, os.path.join(self.shots, name + ".png"))
+                os.remove(bmp)
+
+    def pixel(self, x, y):
+        return self.ask(f"pixel {x} {y}")
+
+    def click(self, x, y):
+        return self.ask(f"click {x} {y}") == "ok"
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(30)
+
+
+class Program:
+    def __init__(self, exe, env, inspector):
+        self.inspector = inspector
+        self.process = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def about_by_keys_and_ok(self):
+        inspect = self.inspector
+        inspect.ask("activate Velmora")
+        key("alt+space", "End", "Return")  # the system menu's last entry: "О программе"
+        opened = wait_until(lambda: inspect.has(about="shown"), 10)
+        check(bool(opened), "the About box opens from the system menu by keys")
+        inspect.shot("about")
+        inspect.ask("activate About")
+        time.sleep(0.3)
+        key("Return")  # OK is the default button
+        check(bool(wait_until(lambda: inspect.has(about="hidden"), 10)), "OK hides the About box")
+        time.sleep(0.3)
+
+    def rate_all(self):
+        inspect = self.inspector
+        # Code and surname-and-initials, then Enter: the test screen with its Start button.
+        key("1", "7", "Tab", "4", "2", "Return")
+        # The test screen is up when its Start button's frame is drawn; Start hides it.
+        start_up = wait_until(lambda: inspect.pixel(*START_FRAME) != inspect.pixel(*BACKGROUND))
+        check(bool(start_up), "sign-in and subject entry lead to the test screen")
+        inspect.shot("test-screen")
+        started = False
+        for _ in range(5):  # wine may swallow the first click into a freshly shown screen
+            inspect.click(*START_BUTTON)
+            started = wait_until(
+                lambda: inspect.pixel(*START_FRAME) == inspect.pixel(*BACKGROUND), 3)
+            if started:
+                break
+        check(bool(started), "Start begins the test")
+        # A rating enables Continue; Continue or Enter shows the next pair, with Continue
+        # disabled again. Each input waits for its effect before the next, so that none is lost
+        # on a busy machine; repeating one whose effect is late does no harm. (The scale itself
+        # is no sign: it changes as the pointer passes over it.)
+        disabled = inspect.ask(CONTINUE)
+
+        def until(act, effect):
+            for _ in range(3):
+                act()
+                if wait_until(effect, 5, 0.02):
+                    return True
+            return False
+
+        lost = 0
+        for item in range(1, 76):
+            button = SCALE_BUTTON_CENTRES[item % 5]
+            lost += not until(lambda: inspect.click(*button),
+                              lambda: inspect.ask(CONTINUE) != disabled)
+            pair = inspect.ask(LEFT_STATEMENT)
+            advanced = (lambda: inspect.has(pointer="0,0")) if item == 75 else (
+                lambda: inspect.ask(CONTINUE) == disabled and inspect.ask(LEFT_STATEMENT) != pair)
+            if item % 2:
+                lost += not until(lambda: key("Return"), advanced)
+            else:
+                lost += not until(lambda: inspect.click(*CONTINUE_BUTTON), advanced)
+        check(lost == 0, f"every rating and every Continue/Enter takes effect ({lost} did not)")
+
+    def wait_exit(self, seconds=20):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--inspector", required=True)
+    parser.add_argument("--shots", help="a folder for screenshots of each screen")
+    parser.add_argument("--dll-dirs", default="", help="DLL folders, for the inspector only")
+    args = parser.parse_args()
+
+    if not os.path.exists(args.zip):
+        print(f"FAIL  no package at {args.zip}: build it with cpack first", flush=True)
+        return 1
+    work = tempfile.mkdtemp(prefix="velmora-e2e-")
+    inspector = None
+    try:
+        with zipfile.ZipFile(args.zip) as z:
+            names = z.namelist()
+            z.extractall(work)
+        top = os.path.commonprefix(names).split("/")[0]
+        home = os.path.join(work, top)
+        shipped = {n[len(top) + 1:] for n in names}
+        missing = [f for f in SHIPPED if f not in shipped]
+        check(not missing, f"the ZIP holds the program, its DLLs, plugins and fonts {missing or ''}")
+        exe = os.path.join(home, "velmora.exe")
+
+        env = dict(os.environ)
+        env.pop("WINEPATH", None)
+        wine_path = ";".join("Z:" + d for d in args.dll_dirs.split(":") if d)
+        inspector_env = dict(env, WINEPATH=wine_path)
+        inspector = Inspector(args.inspector, inspector_env, args.shots)
+        # The inspector keeps wine's desktop, and so its taskbar, up between the runs.
+        check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 30)),
+              "the desktop has a taskbar before the program starts")
+
+        # A whole run, ended with Alt+F4.
+        program = Program(exe, env, inspector)
+        check(bool(wait_until(lambda: inspector.has(main="maximised"), 60)),
+              'a window titled "Velmora" opens maximised')
+        check(bool(wait_until(lambda: inspector.has(taskbar="hidden"), 10)),
+              "the taskbar is hidden while the program runs")
+        inspector.shot("start")
+        program.about_by_keys_and_ok()
+        inspector.shot("subject-entry")
+        program.rate_all()
+        parked = wait_until(lambda: inspector.has(pointer="0,0"), 20)
+        check(bool(parked), "a whole run reaches the finish: the pointer is parked at (0, 0)")
+        inspector.shot("finish")
+        scale = SCALE_BUTTON_CENTRES[2]
+        check(bool(wait_until(lambda: inspector.pixel(*scale) == inspector.pixel(*BACKGROUND), 10)),
+              "the test area is gone at the finish")
+        check(inspector.has(taskbar="hidden"), "the taskbar stays hidden to the finish")
+        inspector.ask("activate Velmora")
+        key("alt+F4")
+        check(program.wait_exit() == 0, "Alt+F4 ends the program with exit code 0")
+        check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
+              "the taskbar is back after Alt+F4")
+
+        # Ended in sign-in by the Exit button.
+        program = Program(exe, env, inspector)
+        check(bool(wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60)),
+              "the taskbar is hidden again (Exit button run)")
+        program.about_by_keys_and_ok()
+        inspector.click(*EXIT_BUTTON)
+        check(program.wait_exit() == 0, "the Exit button ends the program with exit code 0")
+        check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
+              "the taskbar is back after the Exit button")
+        return 1 if failures else 0
+    finally:
+        if inspector is not None:
+            inspector.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    code = main()
+    if failures:
+        print("failed:", "; ".join(failures), flush=True)
+    sys.exit(code)

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""The start and finish cues as a sound server hears them, from a Windows program under wine.
+
+Starts a PulseAudio server of its own whose pipe sink records, at the system clock's pace, what
+wine plays; runs `win32_probe sounds` (the start sound, then the finish sound one second later)
+and reads the timeline from the recording by the notes of the two clips: the start chime rises
+523-659-784 Hz, the finish chime falls 784-659-392 Hz. Checks that the start sound plays from
+its beginning, that the finish sound follows while the start sound would still be playing and
+stops it (no note of the start chime sounds with the finish chime), and that nothing plays
+afterwards. Wine opens its sound device on the first sound, so the start sound reaches the
+server late, by up to a second on a busy machine, and the finish sound cuts it shorter than the
+1.5 s between the calls.
+"""
+import array
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+RATE = 22050
+WINDOW = RATE // 20  # 50 ms
+NOTES = (392.0, 523.25, 659.25, 783.99)
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def power(chunk, freq):
+    """Goertzel power of one frequency in a chunk."""
+    k = 2.0 * math.cos(2.0 * math.pi * freq / RATE)
+    s1 = s2 = 0.0
+    for x in chunk:
+        s1, s2 = x + k * s1 - s2, s1
+    return s1 * s1 + s2 * s2 - k * s1 * s2
+
+
+def analyse(samples):
+    """Per 50 ms window: None when quiet, else the power of each note."""
+    out = []
+    for i in range(0, len(samples) - WINDOW, WINDOW):
+        chunk = samples[i:i + WINDOW]
+        rms = math.sqrt(sum(x * x for x in chunk) / WINDOW)
+        out.append({f: power(chunk, f) for f in NOTES} if rms > 300 else None)
+    return out
+
+
+def main(probe):
+    work = tempfile.mkdtemp(prefix="velmora-sound-")
+    pulse = None
+    try:
+        fifo = os.path.join(work, "sink.fifo")
+        socket = os.path.join(work, "native")
+        env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=work)
+        pulse = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "--use-pid-file=no", "--disable-shm=yes",
+             "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1",
+             "-L", f"module-pipe-sink file={fifo} sink_name=velmora_pipe format=s16le "
+                   f"rate={RATE} channels=1 use_system_clock_for_timing=yes",
+             "-L", "module-always-sink"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env["PULSE_SERVER"] = f"unix:{socket}"
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+            if time.monotonic() > deadline:
+                print("SKIP: PulseAudio did not start", flush=True)
+                return 77
+            time.sleep(0.1)
+
+        data = bytearray()
+        stop = threading.Event()
+
+        def record():
+            with open(fifo, "rb", buffering=0) as f:
+                while not stop.is_set():
+                    chunk = f.read(4096)
+                    if not chunk:
+                        break
+                    data.extend(chunk)
+
+        recorder = threading.Thread(target=record, daemon=True)
+        recorder.start()
+        time.sleep(0.5)
+        result = subprocess.run(["wine", probe, "sounds"], env=env, timeout=60,
+                                capture_output=True, text=True)
+        check(result.returncode == 0, f"the probe plays both sounds and exits 0 ({result.returncode})")
+        time.sleep(1.0)
+        stop.set()
+        samples = array.array("h")
+        samples.frombytes(bytes(data[: len(data) // 2 * 2]))
+        windows = analyse(samples)
+        loud = [i for i, w in enumerate(windows) if w is not None]
+        check(bool(loud), f"sound reached the server ({len(samples) / RATE:.1f} s recorded)")
+        if not loud:
+            return 1
+        onset = loud[0]
+
+        def at(seconds):
+            i = onset + int(round(seconds * 20))
+            return windows[i] if 0 <= i < len(windows) else None
+
+        def dominant(seconds):
+            w = at(seconds)
+            return None if w is None else max(w, key=w.get)
+
+        timeline = [(round((i - onset) / 20, 2), dominant((i - onset) / 20))
+                    for i in range(onset, min(len(windows), onset + 70), 2)]
+        print("timeline (s, dominant Hz):", timeline, flush=True)
+
+        def present(w):
+            """The notes sounding in a window: those within a tenth of the strongest."""
+            return set() if w is None else {f for f in NOTES if w[f] > 0.1 * max(w.values())}
+
+        check(523.25 in present(at(0.1)), "the start sound plays from its first note")
+        # 392 Hz sounds only in the finish chime, from 0.9 s into it.
+        low = [i for i in range(onset, len(windows))
+               if windows[i] is not None and max(windows[i], key=windows[i].get) == 392.0]
+        check(bool(low), "the finish sound plays to its last note")
+        if not low:
+            return 1
+        finish = low[0] - 18
+        check(finish - onset < int(1.7 * 20),
+              "the finish sound starts while the start sound would still be playing")
+        # Alone, the finish chime has one note at a time (392 Hz with its octave). Mixed with the
+        # rest of the start chime, 523 Hz or a second note would sound with it.
+        mixed = [round((i - onset) / 20, 2) for i in range(finish + 2, low[0] + 14)
+                 if 523.25 in present(windows[i]) or
+                 {659.25, 783.99} <= present(windows[i])]
+        check(not mixed, f"the finish sound stops the start sound still playing {mixed or ''}")
+        check(all(w is None for w in windows[low[0] + 20:]), "nothing plays after the finish sound")
+        return 1 if failures else 0
+    finally:
+        if pulse is not None:
+            pulse.terminate()
+            pulse.wait(10)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    code = main(sys.argv[1])
+    if failures:
+        print("failed:", "; ".join(failures), flush=True)
+    sys.exit(code)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace velmora {
@@ -107,6 +108,7 @@ void AboutBox::showFromMenu() {
     show();
     if (first) {
         centreFrame();
+        keepCentredWhileFramed();
     }
 }
 
@@ -122,22 +124,33 @@ void AboutBox::centreFrame() {
         QApplication::activeWindow()->windowHandle() != nullptr) {
         frame = QApplication::activeWindow()->windowHandle()->frameMargins();
     }
-    centredFrame_ = frame;
     QRect outer(QPoint(), size().grownBy(frame));
     outer.moveCenter(screen->geometry().center());
     move(outer.topLeft());
 }
 
-bool AboutBox::event(QEvent* event) {
-    // Framed now: centre again once if the frame turned out other than assumed, before anyone
-    // could have moved the box.
-    if (event->type() == QEvent::WindowActivate && !recentred_ && windowHandle() != nullptr) {
-        recentred_ = true;
-        if (windowHandle()->frameMargins() != centredFrame_) {
-            centreFrame();
-        }
+void AboutBox::keepCentredWhileFramed() {
+    // The window manager frames the box after it is shown and no event reports the frame by
+    // itself: for a short while, centre it again whenever its frame is off the centre.
+    constexpr int kChecks = 20;
+    constexpr int kCheckIntervalMs = 50;
+    if (centring_ == nullptr) {
+        centring_ = new QTimer(this);
+        centring_->setInterval(kCheckIntervalMs);
+        connect(centring_, &QTimer::timeout, this, [this] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            if (!isVisible() || screen == nullptr || --checksLeft_ <= 0) {
+                centring_->stop();
+                return;
+            }
+            const QPoint off = frameGeometry().center() - screen->geometry().center();
+            if (off.manhattanLength() > 1) {
+                centreFrame();
+            }
+        });
     }
-    return QDialog::event(event);
+    checksLeft_ = kChecks;
+    centring_->start();
 }
 
 void AboutBox::OKButtonClick() {

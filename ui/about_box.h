@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QMargins>
 
 #include <functional>
 
 class QPushButton;
+class QTimer;
 
 namespace velmora {
 
@@ -24,7 +24,6 @@ public:
     QPushButton* okButton() const { return okButton_; }
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -32,12 +31,13 @@ private:
     void OKButtonClick();
     // Centres the box's frame, not only its client area, on the screen.
     void centreFrame();
+    void keepCentredWhileFramed();
 
     QPushButton* okButton_;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
-    bool recentred_ = false;
-    QMargins centredFrame_;
+    QTimer* centring_ = nullptr;
+    int checksLeft_ = 0;
 };
 
 } // namespace velmora

@@ -58,8 +58,6 @@ public:
     // The Enter action as the Enter button and the About box's OK run it: in subject entry the
     // birth date is checked first, and an invalid one keeps the subject-entry screen.
     void runEnterAction();
-    // The controls Tab visits on the screen in front, in their order.
-    const std::vector<QWidget*>& frontTabChain() const;
 
     TestController& controller() { return controller_; }
     const TestController& controller() const { return controller_; }
@@ -121,6 +119,8 @@ private:
     void layoutScreens();
     void FormCreate();
     bool ownsKeyReceiver(QWidget* receiver) const;
+    // The controls Tab visits on the screen in front, in their order.
+    const std::vector<QWidget*>& frontTabChain() const;
     // A control of the screen that the other one covers.
     bool isCovered(const QWidget* w) const;
     bool dateAllowsEnter();

@@ -10,7 +10,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VELMORA_WIN_CACHE:-$HOME/.cache/velmora-win}
 jobs=${VELMORA_WIN_JOBS:-$(nproc)}
 # Raise when the build recipe below changes, so a cache built the old way is rebuilt.
-recipe=1
+recipe=2
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 qt_version=$(source_version libqt6core6)
@@ -80,15 +80,21 @@ if ! have qt "$qt_stamp"; then
   cp "$repo/cmake/mingw-w64-x86_64.cmake" "$cache/mingw-toolchain.cmake"
   # Only what the program uses: Core, Gui, Widgets, the windows platform plugin and the styles.
   # OpenGL off with its dynamic loader (Widgets paint in software); Debian's repack drops the
-  # tablet library, so tablet events go too.
+  # tablet library, so tablet events go too. -O1 instead of Qt's -O3: a third less compile
+  # time on a 2-core CI machine, and a window of forms needs no more.
   cmake -G Ninja -S "$src" -B "$work/qt-build" \
     -DCMAKE_TOOLCHAIN_FILE="$cache/mingw-toolchain.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_INSTALL_PREFIX="$cache/qt" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DINPUT_opengl=no -DFEATURE_opengl_dynamic=OFF -DFEATURE_tabletevent=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
+    -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF \
+    -DFEATURE_textmarkdownwriter=OFF \
     >"$work/qt-configure.log" 2>&1 || { tail -n 40 "$work/qt-configure.log"; exit 1; }
   cmake --build "$work/qt-build" -j "$jobs" >"$work/qt-build.log" 2>&1 ||
     { grep -m 20 -B 2 -A 8 'error' "$work/qt-build.log"; exit 1; }

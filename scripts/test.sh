@@ -29,3 +29,16 @@ sudo=()
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
 man -w velmora velmora-credentials >/dev/null
 tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
+
+# Windows: Qt and libsodium cross-built for Windows from Debian's sources (once, into a cache
+# outside the repository), the program and its ZIP cross-built with mingw-w64, and the core
+# suite, the Win32 layer, the sound cues and the packaged program tested under wine.
+echo "=== windows: Qt and libsodium for Windows (cached after the first run)"
+scripts/install-deps.sh --windows
+scripts/build-win-deps.sh
+echo "=== windows: configure, build, package"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+(cd build/windows && cpack -G ZIP >/dev/null)
+echo "=== windows: tests under wine"
+ctest --preset windows

@@ -19,11 +19,18 @@ import tempfile
 import time
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bmp_to_png import convert  # noqa: E402
+
 # Client coordinates of the controls clicked, as designed.
 SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
 START_BUTTON = (896 + 54, 682 + 16)
 CONTINUE_BUTTON = (398 + 111, 682 + 16)
 EXIT_BUTTON = (528 + 72, 408 + 16)
+START_FRAME = (896, 682 + 16)  # the left edge of the Start button
+BACKGROUND = (300, 480)  # bare window between the screens' boxes
+CONTINUE = "region 398 682 222 32"
+LEFT_STATEMENT = "region 34 532 329 114"
 
 SHIPPED = ["velmora.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
            "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
@@ -58,7 +65,8 @@ def key(*names):
 class Inspector:
     """The Windows-side helper, one command a line."""
 
-    def __init__(self, path, env):
+    def __init__(self, path, env, shots=None):
+        self.shots = shots
         self.process = subprocess.Popen(["wine", path, "serve"], env=env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
@@ -74,6 +82,17 @@ class Inspector:
     def has(self, **expected):
         now = self.state()
         return all(now.get(k) == v for k, v in expected.items())
+
+    def shot(self, name):
+        """A screenshot into the shots folder, when one is given, to look at."""
+        if self.shots:
+            bmp = os.path.join(self.shots, name + ".bmp")
+            if self.ask("shot Z:" + bmp) == "ok":
+                convert(bmp, os.path.join(self.shots, name + ".png"))
+                os.remove(bmp)
+
+    def pixel(self, x, y):
+        return self.ask(f"pixel {x} {y}")
 
     def click(self, x, y):
         return self.ask(f"click {x} {y}") == "ok"
@@ -95,6 +114,7 @@ class Program:
         key("alt+space", "End", "Return")  # the system menu's last entry: "О программе"
         opened = wait_until(lambda: inspect.has(about="shown"), 10)
         check(bool(opened), "the About box opens from the system menu by keys")
+        inspect.shot("about")
         inspect.ask("activate About")
         time.sleep(0.3)
         key("Return")  # OK is the default button
@@ -105,14 +125,44 @@ class Program:
         inspect = self.inspector
         # Code and surname-and-initials, then Enter: the test screen with its Start button.
         key("1", "7", "Tab", "4", "2", "Return")
-        time.sleep(0.5)
-        inspect.click(*START_BUTTON)
+        # The test screen is up when its Start button's frame is drawn; Start hides it.
+        start_up = wait_until(lambda: inspect.pixel(*START_FRAME) != inspect.pixel(*BACKGROUND))
+        check(bool(start_up), "sign-in and subject entry lead to the test screen")
+        inspect.shot("test-screen")
+        started = False
+        for _ in range(5):  # wine may swallow the first click into a freshly shown screen
+            inspect.click(*START_BUTTON)
+            started = wait_until(
+                lambda: inspect.pixel(*START_FRAME) == inspect.pixel(*BACKGROUND), 3)
+            if started:
+                break
+        check(bool(started), "Start begins the test")
+        # A rating enables Continue; Continue or Enter shows the next pair, with Continue
+        # disabled again. Each input waits for its effect before the next, so that none is lost
+        # on a busy machine; repeating one whose effect is late does no harm. (The scale itself
+        # is no sign: it changes as the pointer passes over it.)
+        disabled = inspect.ask(CONTINUE)
+
+        def until(act, effect):
+            for _ in range(3):
+                act()
+                if wait_until(effect, 5, 0.02):
+                    return True
+            return False
+
+        lost = 0
         for item in range(1, 76):
-            inspect.click(*SCALE_BUTTON_CENTRES[item % 5])
+            button = SCALE_BUTTON_CENTRES[item % 5]
+            lost += not until(lambda: inspect.click(*button),
+                              lambda: inspect.ask(CONTINUE) != disabled)
+            pair = inspect.ask(LEFT_STATEMENT)
+            advanced = (lambda: inspect.has(pointer="0,0")) if item == 75 else (
+                lambda: inspect.ask(CONTINUE) == disabled and inspect.ask(LEFT_STATEMENT) != pair)
             if item % 2:
-                key("Return")
+                lost += not until(lambda: key("Return"), advanced)
             else:
-                inspect.click(*CONTINUE_BUTTON)
+                lost += not until(lambda: inspect.click(*CONTINUE_BUTTON), advanced)
+        check(lost == 0, f"every rating and every Continue/Enter takes effect ({lost} did not)")
 
     def wait_exit(self, seconds=20):
         try:
@@ -126,6 +176,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zip", required=True)
     parser.add_argument("--inspector", required=True)
+    parser.add_argument("--shots", help="a folder for screenshots of each screen")
     parser.add_argument("--dll-dirs", default="", help="DLL folders, for the inspector only")
     args = parser.parse_args()
 
@@ -149,7 +200,7 @@ def main():
         env.pop("WINEPATH", None)
         wine_path = ";".join("Z:" + d for d in args.dll_dirs.split(":") if d)
         inspector_env = dict(env, WINEPATH=wine_path)
-        inspector = Inspector(args.inspector, inspector_env)
+        inspector = Inspector(args.inspector, inspector_env, args.shots)
         # The inspector keeps wine's desktop, and so its taskbar, up between the runs.
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 30)),
               "the desktop has a taskbar before the program starts")
@@ -160,10 +211,16 @@ def main():
               'a window titled "Velmora" opens maximised')
         check(bool(wait_until(lambda: inspector.has(taskbar="hidden"), 10)),
               "the taskbar is hidden while the program runs")
+        inspector.shot("start")
         program.about_by_keys_and_ok()
+        inspector.shot("subject-entry")
         program.rate_all()
         parked = wait_until(lambda: inspector.has(pointer="0,0"), 20)
         check(bool(parked), "a whole run reaches the finish: the pointer is parked at (0, 0)")
+        inspector.shot("finish")
+        scale = SCALE_BUTTON_CENTRES[2]
+        check(bool(wait_until(lambda: inspector.pixel(*scale) == inspector.pixel(*BACKGROUND), 10)),
+              "the test area is gone at the finish")
         check(inspector.has(taskbar="hidden"), "the taskbar stays hidden to the finish")
         inspector.ask("activate Velmora")
         key("alt+F4")

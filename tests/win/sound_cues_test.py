@@ -5,8 +5,11 @@ Starts a PulseAudio server of its own whose pipe sink records, at the system clo
 wine plays; runs `win32_probe sounds` (the start sound, then the finish sound one second later)
 and reads the timeline from the recording by the notes of the two clips: the start chime rises
 523-659-784 Hz, the finish chime falls 784-659-392 Hz. Checks that the start sound plays from
-its beginning, that the finish sound follows a second later and stops the start sound (whose
-last note would still sound), and that nothing plays afterwards.
+its beginning, that the finish sound follows while the start sound would still be playing and
+stops it (no note of the start chime sounds with the finish chime), and that nothing plays
+afterwards. Wine opens its sound device on the first sound, so the start sound reaches the
+server late, by up to a second on a busy machine, and the finish sound cuts it shorter than the
+1.5 s between the calls.
 """
 import array
 import math
@@ -112,17 +115,27 @@ def main(probe):
                     for i in range(onset, min(len(windows), onset + 70), 2)]
         print("timeline (s, dominant Hz):", timeline, flush=True)
 
-        check(dominant(0.2) == 523.25, "the start sound plays from its first note")
-        check(dominant(0.65) == 659.25, "then its second note")
-        # The finish sound begins about a second in: its falling 784-659 pair, then 392 Hz.
-        check(any(dominant(t / 20) == 392.0 for t in range(32, 46)),
-              "the finish sound's last note comes about 1.9 s after the start")
-        # Had the start sound gone on, its 784 Hz note would sound under the finish's 659.
-        w = at(1.7)
-        check(w is not None and w[783.99] < 0.1 * w[659.25],
-              "the finish sound stops the start sound still playing")
-        quiet_from = onset + int(3.2 * 20)
-        check(all(w is None for w in windows[quiet_from:]), "nothing plays after the finish sound")
+        def present(w):
+            """The notes sounding in a window: those within a tenth of the strongest."""
+            return set() if w is None else {f for f in NOTES if w[f] > 0.1 * max(w.values())}
+
+        check(523.25 in present(at(0.1)), "the start sound plays from its first note")
+        # 392 Hz sounds only in the finish chime, from 0.9 s into it.
+        low = [i for i in range(onset, len(windows))
+               if windows[i] is not None and max(windows[i], key=windows[i].get) == 392.0]
+        check(bool(low), "the finish sound plays to its last note")
+        if not low:
+            return 1
+        finish = low[0] - 18
+        check(finish - onset < int(1.7 * 20),
+              "the finish sound starts while the start sound would still be playing")
+        # Alone, the finish chime has one note at a time (392 Hz with its octave). Mixed with the
+        # rest of the start chime, 523 Hz or a second note would sound with it.
+        mixed = [round((i - onset) / 20, 2) for i in range(finish + 2, low[0] + 14)
+                 if 523.25 in present(windows[i]) or
+                 {659.25, 783.99} <= present(windows[i])]
+        check(not mixed, f"the finish sound stops the start sound still playing {mixed or ''}")
+        check(all(w is None for w in windows[low[0] + 20:]), "nothing plays after the finish sound")
         return 1 if failures else 0
     finally:
         if pulse is not None:

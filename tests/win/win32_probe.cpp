@@ -1,7 +1,7 @@
 // A helper the Windows tests start as a process of its own, for what ends it or takes time:
 //   win32_probe crash       hides the taskbar, then dies of an access violation
 //   win32_probe terminate   hides the taskbar, then of an exception nobody catches
-//   win32_probe sounds      plays the start sound, the finish sound a second later, waits
+//   win32_probe sounds      plays the start sound, the finish sound 1.5 s later, waits
 // With the shutdown guard installed, as the program has it. And, as the end-to-end test's eyes
 // and hands on the Windows side:
 //   win32_probe serve       answers one command a line on standard input:
@@ -10,11 +10,17 @@
 //     client                the main window's client origin on the screen: X,Y
 //     activate TITLE        brings the top-level window of that title to the front
 //     click X Y             a left click at client point (X, Y) of the main window
+//     key VK                a press and release of a virtual key (decimal code)
+//     pixel X Y             the colour at client point (X, Y) of the main window: RRGGBB
+//     region X Y W H        a checksum of the pixels of a client rectangle, to see a change
+//     shot PATH             the whole screen into a 24-bit BMP file
+//     front                 the title of the window in front
 #include "shutdown_guard.h"
 #include "win32_workstation.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -52,6 +58,54 @@ std::string state() {
            "," + std::to_string(pointer.y);
 }
 
+// The screen's pixels in a rectangle, bottom-up rows of 24-bit BGR padded to 4 bytes.
+std::string capture(int left, int top, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const DWORD stride = (DWORD(width) * 3 + 3) & ~3U;
+    std::string pixels(std::size_t(stride) * height, '\0');
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool screenshot(const std::string& path) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const std::string pixels = capture(0, 0, width, height);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + DWORD(pixels.size());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    std::fwrite(pixels.data(), 1, pixels.size(), out);
+    return std::fclose(out) == 0;
+}
+
 std::string answer(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -84,6 +138,52 @@ std::string answer(const std::string& line) {
         mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
         return "ok";
     }
+    if (command == "pixel") {
+        POINT at{};
+        in >> at.x >> at.y;
+        if (main == nullptr || !ClientToScreen(main, &at)) {
+            return "none";
+        }
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, at.x, at.y);
+        ReleaseDC(nullptr, screen);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", GetRValue(colour), GetGValue(colour),
+                      GetBValue(colour));
+        return hex;
+    }
+    if (command == "key") {
+        unsigned vk = 0;
+        in >> vk;
+        keybd_event(BYTE(vk), 0, 0, 0);
+        Sleep(20);
+        keybd_event(BYTE(vk), 0, KEYEVENTF_KEYUP, 0);
+        return "ok";
+    }
+    if (command == "region") {
+        POINT at{};
+        int width = 0;
+        int height = 0;
+        in >> at.x >> at.y >> width >> height;
+        if (main == nullptr || !ClientToScreen(main, &at) || width < 1 || height < 1) {
+            return "none";
+        }
+        std::uint64_t hash = 1469598103934665603ULL; // FNV-1a
+        for (const char byte : capture(at.x, at.y, width, height)) {
+            hash = (hash ^ std::uint8_t(byte)) * 1099511628211ULL;
+        }
+        return std::to_string(hash);
+    }
+    if (command == "shot") {
+        std::string path;
+        std::getline(in >> std::ws, path);
+        return screenshot(path) ? "ok" : "no";
+    }
+    if (command == "front") {
+        char title[256] = {};
+        GetWindowTextA(GetForegroundWindow(), title, sizeof title);
+        return title;
+    }
     return "unknown command";
 }
 
@@ -109,7 +209,9 @@ int main(int argc, char** argv) {
     velmora::win::ShutdownGuard guard(nullptr);
     if (std::strcmp(argv[1], "sounds") == 0) {
         workstation.playSound("ID_start");
-        Sleep(1000);
+        // Wine opens its sound device on the first sound, which may take most of a second on a
+        // busy machine: the start sound gets time to be heard before the finish cuts it off.
+        Sleep(1500);
         workstation.playSound("ID_Finish");
         Sleep(3500);
         return 0;

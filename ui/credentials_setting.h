@@ -12,9 +12,10 @@
 namespace velmora {
 
 // Where the operator credentials setting lives, each Velmora/velmora.conf: the station's files
-// (one under every entry of XDG_CONFIG_DIRS, normally /etc/xdg) and the user's own
-// (XDG_CONFIG_HOME, normally ~/.config). The station's files are looked at first, in order; the
-// first that is there in any form is the one used.
+// (one under every entry of XDG_CONFIG_DIRS, normally /etc/xdg; on Windows the one under
+// %PROGRAMDATA%) and the user's own (XDG_CONFIG_HOME, normally ~/.config; on Windows %APPDATA%).
+// The station's files are looked at first, in order; the first that is there in any form is
+// the one used.
 struct CredentialsFiles {
     QStringList system;
     QString user;
@@ -79,7 +80,8 @@ struct SettingsError {
 
 // Writes the setting as a new file renamed into place, never following a symbolic link at the
 // file or its folder. The user's file (ownerOnly) gets mode 0600 in a 0700 folder, a station
-// file 0644 in a 0755 folder, whatever the umask (set meanwhile, so one thread at a time).
+// file 0644 in a 0755 folder, whatever the umask (set meanwhile, so one thread at a time). On
+// Windows the file takes the rights of its folder (see platform/win).
 SettingsError writeCredentials(const QString& file, const std::string& user,
                                const std::string& hash, bool ownerOnly);
 // Removes the file (a symbolic link there is removed, not followed). removed tells whether

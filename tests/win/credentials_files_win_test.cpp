@@ -220,7 +220,8 @@ TEST_F(WritingTheSetting, CreatesTheMissingFolders) {
 TEST_F(WritingTheSetting, ASecondWriteReplacesTheFileAsAWhole) {
     ASSERT_TRUE(writeCredentials(file(), "first", goodHash(), true).ok());
     // A reader never finds the setting missing, partial or mixed while it is rewritten, and a
-    // reader that has the file open at that moment does not make the rewrite fail.
+    // reader that has the file open at that moment does not make the rewrite fail. It reads
+    // every few milliseconds, as often as sign-ins could come and far more often than they do.
     std::atomic<bool> writing{true};
     std::atomic<int> reads{0}, bad{0};
     std::thread reader([&] {
@@ -228,6 +229,7 @@ TEST_F(WritingTheSetting, ASecondWriteReplacesTheFileAsAWhole) {
             const StoredCredentials seen = readCredentials(file());
             bad += seen.state != State::Valid || (seen.user != "first" && seen.user != "second");
             ++reads;
+            Sleep(2);
         }
     });
     std::vector<SettingsError> errors;

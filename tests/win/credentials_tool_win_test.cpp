@@ -63,6 +63,7 @@ private:
 
 TEST_F(TheTool, SetsChecksAndClearsTheUsersSetting) {
     run({
+        {"help", {"--help"}, {}, 0, "%APPDATA%\\Velmora\\velmora.conf"},
         {"check, nothing set", {"check"}, {}, 1, "Not set"},
         {"set",
          {"set", "--user", "op", "--password-stdin"},

@@ -19,7 +19,7 @@ endif()
 
 # Release builds carry debug information too (it does not change the code), so that the
 # package can ship stripped binaries and keep the information in velmora-dbgsym.
-foreach(dir core ui tools)
+function(velmora_release_debug_info dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -27,6 +27,13 @@ foreach(dir core ui tools)
       target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-g>)
     endif()
   endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    velmora_release_debug_info(${subdir})
+  endforeach()
+endfunction()
+foreach(dir core ui tools)
+  velmora_release_debug_info(${PROJECT_SOURCE_DIR}/${dir})
 endforeach()
 
 find_program(SCDOC_EXECUTABLE scdoc REQUIRED)

@@ -1,13 +1,11 @@
 #include "credentials_texts.h"
 
-#include <cstring>
-
 namespace velmora {
 
 namespace {
 
 QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 } // namespace

@@ -26,10 +26,10 @@ enum Exit { kOk = 0, kNotSet = 1, kUsage = 2, kMalformed = 3, kFailed = 4 };
 constexpr int kMaxFieldChars = 32767; // what the sign-in fields hold
 
 void say(const QString& text) {
-    std::cout << text.toStdString() << std::endl;
+    writeText(text.toStdString() + "\n");
 }
 int fail(const QString& text, int code = kFailed) {
-    std::cerr << "velmora-credentials: " << text.toStdString() << std::endl;
+    writeText("velmora-credentials: " + text.toStdString() + "\n", true);
     return code;
 }
 
@@ -182,7 +182,7 @@ int main(int argc, char* argv[]) {
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
-        std::cout << ToolText::help().toStdString();
+        writeText(ToolText::help().toStdString());
         return args.isEmpty() ? kUsage : kOk;
     }
     if (sodium_init() < 0) {

@@ -3,6 +3,7 @@
 #include "design_font.h"
 #include "shadow_label.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace velmora {
 
@@ -77,6 +79,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton
         label->setAlignment(spec.alignment);
         label->setWordWrap(spec.wordWrap);
         label->setTextFormat(Qt::PlainText);
+        // A left-aligned label grows to its text, so that no text is clipped at its edge.
+        if ((spec.alignment & Qt::AlignLeft) && !spec.wordWrap) {
+            label->resize(label->size().expandedTo(label->sizeHint()));
+        }
     }
 
     auto* rule = new QFrame(panel);
@@ -96,13 +102,42 @@ void AboutBox::showFromMenu() {
     if (isVisible()) {
         return;
     }
-    if (!shownBefore_) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
-        }
-        shownBefore_ = true;
-    }
+    const bool first = !shownBefore_;
+    shownBefore_ = true;
     show();
+    if (first) {
+        centreFrame();
+    }
+}
+
+void AboutBox::centreFrame() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The frame is what the eye centres; until the window manager has framed the box its
+    // size is known only from the frame of the window that opened it.
+    QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && QApplication::activeWindow() != nullptr &&
+        QApplication::activeWindow()->windowHandle() != nullptr) {
+        frame = QApplication::activeWindow()->windowHandle()->frameMargins();
+    }
+    centredFrame_ = frame;
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(screen->geometry().center());
+    move(outer.topLeft());
+}
+
+bool AboutBox::event(QEvent* event) {
+    // Framed now: centre again once if the frame turned out other than assumed, before anyone
+    // could have moved the box.
+    if (event->type() == QEvent::WindowActivate && !recentred_ && windowHandle() != nullptr) {
+        recentred_ = true;
+        if (windowHandle()->frameMargins() != centredFrame_) {
+            centreFrame();
+        }
+    }
+    return QDialog::event(event);
 }
 
 void AboutBox::OKButtonClick() {

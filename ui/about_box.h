@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 
 #include <functional>
 
@@ -23,15 +24,20 @@ public:
     QPushButton* okButton() const { return okButton_; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void OKButtonClick();
+    // Centres the box's frame, not only its client area, on the screen.
+    void centreFrame();
 
     QPushButton* okButton_;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
+    bool recentred_ = false;
+    QMargins centredFrame_;
 };
 
 } // namespace velmora

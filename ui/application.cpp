@@ -12,6 +12,7 @@
 #include "signal_closer.h"
 #include "sound_player.h"
 #endif
+#include "translations.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -29,6 +30,7 @@ void prepareApplication() {
     win::loadBundledFonts();
 #endif
     installFontSubstitutes();
+    installQtTranslations();
 }
 
 Session::Session(Workstation& workstation, const OperatorCredentials& credentials,
@@ -44,7 +46,7 @@ void Session::createAboutBox() {
         // The operator carries on in the main window.
         w->activateWindow();
         w->controller().RevealSignIn();
-        w->controller().BtnEnterClick();
+        w->runEnterAction();
     });
 }
 

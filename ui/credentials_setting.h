@@ -42,10 +42,10 @@ struct StoredCredentials {
         NotAHash,      // the password hash is not an Argon2id hash string
         HashTooCostly, // the hash asks for more than kMaxHashCost (cost)
     } fault = NoFault;
-    QString file;     // where it was found
-    int error = 0;    // errno, for CannotLook and Unreadable
-    int line = 0;     // 1-based, for Unparsable
-    HashCost cost;    // for HashTooCostly
+    QString file;  // where it was found
+    int error = 0; // the system's error number (errno, GetLastError), for CannotLook and Unreadable
+    int line = 0;  // 1-based, for Unparsable
+    HashCost cost; // for HashTooCostly
     std::string user; // UTF-8
     std::string hash; // Argon2id hash string
 };
@@ -73,7 +73,7 @@ struct SettingsError {
         RemoveFile,   // (error)
     } step = None;
     QString path;
-    int error = 0;
+    int error = 0; // the system's error number (errno, GetLastError)
     bool ok() const { return step == None; }
 };
 
@@ -89,5 +89,8 @@ SettingsError clearCredentials(const QString& file, bool* removed = nullptr);
 // Whether a user name can be stored and typed in the sign-in field: UTF-8, at most the field's
 // 32,767 characters, no control characters other than tab.
 bool isStorableUserName(std::string_view user);
+
+// The system's own text for an error number kept above.
+QString systemErrorText(int error);
 
 } // namespace velmora

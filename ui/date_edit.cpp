@@ -6,13 +6,38 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QToolButton>
 
 namespace velmora {
 
 namespace {
 constexpr int kButtonWidth = 24;
-}
+
+// Eats the rest of the mouse click whose press moved the focus: the control it went down on
+// must not act on it once the error has been shown.
+class ClickSwallower : public QObject {
+public:
+    explicit ClickSwallower(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease:
+            deleteLater();
+            qApp->removeEventFilter(this);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 DateEdit::DateEdit(QWidget* parent)
     : QLineEdit(parent), form_(DateForm::system()), button_(new QToolButton(this)) {
@@ -32,12 +57,12 @@ void DateEdit::showCalendar() {
         calendar_->setObjectName(QStringLiteral("ceDateBurnCalendar"));
         calendar_->setWindowFlags(Qt::Popup);
         calendar_->setGridVisible(true);
-        connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate date) {
-            setText(date.toString(form_.format));
-            calendar_->hide();
-            setFocus(Qt::OtherFocusReason);
-        });
-        connect(calendar_, &QCalendarWidget::activated, calendar_, &QWidget::hide);
+        // Month and day names in the language of the interface.
+        calendar_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        // A click on a day or Enter on the highlighted one takes it; Esc closes the pop-up
+        // and leaves the field as it was.
+        connect(calendar_, &QCalendarWidget::clicked, this, &DateEdit::takeDate);
+        connect(calendar_, &QCalendarWidget::activated, this, &DateEdit::takeDate);
     }
     const DateCheck current = checkDateText(text(), form_, QDate::currentDate());
     QDate shown = QDate::currentDate();
@@ -51,6 +76,23 @@ void DateEdit::showCalendar() {
     calendar_->setFocus(Qt::PopupFocusReason);
 }
 
+void DateEdit::takeDate(QDate date) {
+    setText(date.toString(form_.format));
+    calendar_->hide();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
+    if (altDown || f4) {
+        showCalendar();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void DateEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Only a move to another control of this window counts: not a switch to another window,
@@ -61,17 +103,19 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
     if (QApplication::activePopupWidget() != nullptr || validating_) {
         return;
     }
-    validate();
+    if (!acceptText() && event->reason() == Qt::MouseFocusReason) {
+        qApp->installEventFilter(new ClickSwallower(this));
+    }
 }
 
-void DateEdit::validate() {
+bool DateEdit::acceptText() {
     const DateCheck check = checkDateText(text(), form_, QDate::currentDate());
     if (check.outcome == DateCheck::Rewrite) {
         setText(check.text);
-        return;
+        return true;
     }
     if (check.outcome == DateCheck::Keep) {
-        return;
+        return true;
     }
     validating_ = true;
     setFocus(Qt::OtherFocusReason);
@@ -82,6 +126,7 @@ void DateEdit::validate() {
     }
     showFrameworkError(window(), QStringLiteral("''%1'' is not a valid date").arg(shown));
     validating_ = false;
+    return false;
 }
 
 void DateEdit::resizeEvent(QResizeEvent* event) {

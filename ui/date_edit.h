@@ -21,15 +21,20 @@ public:
     void setDateForm(const DateForm& form) { form_ = form; }
     const DateForm& dateForm() const { return form_; }
     QToolButton* calendarButton() const { return button_; }
-    // Opens the calendar under the field.
+    // Opens the calendar under the field (also Alt+Down and F4, as a date field does).
     void showCalendar();
+    QCalendarWidget* calendar() const { return calendar_; }
+    // Checks the text as leaving the field does: a valid date is rewritten and true returned;
+    // an invalid one takes the focus back, shows the error box and returns false.
+    bool acceptText();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void validate();
+    void takeDate(QDate date);
 
     DateForm form_;
     QToolButton* button_;

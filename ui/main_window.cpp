@@ -3,10 +3,13 @@
 #include "about_box.h"
 #include "answer_scale.h"
 #include "app_identity.h"
+#include "caption_frame.h"
 #include "date_edit.h"
 #include "design_font.h"
 #include "error_box.h"
+#include "glyph_button.h"
 #include "glyphs.h"
+#include "hint_status_bar.h"
 #include "instruction_text.h"
 #include "key_preview.h"
 #include "main_window_layout.h"
@@ -27,12 +30,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -81,6 +86,14 @@ QWidget* makeScreen(const char* name, QWidget* parent) {
     return screen;
 }
 
+// Size steps larger than any screen: a window manager that keeps to the size hints then has
+// no size other than the base size to give the restored window, while a maximised window,
+// for which steps do not count, still fills the screen.
+constexpr int kNoResizeStep = 0x4000;
+// Glyph-to-text gaps of the two buttons of the sign-in screen.
+constexpr int kEnterGlyphSpacing = 12;
+constexpr int kExitGlyphSpacing = 8;
+
 } // namespace
 
 MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& credentials,
@@ -94,9 +107,12 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);
     setAutoFillBackground(true);
-    // The designed client area; maximised, the window covers the screen.
+    // The designed client area; maximised, the window covers the screen's available area,
+    // whatever its size. Restored, the border does not resize it (see fitToScreen).
+    setMinimumSize(1, 1);
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kNoResizeStep, kNoResizeStep);
     resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth, kClientHeight);
 
     paTest_ = makeScreen("paTest", this);
     paPassword_ = makeScreen("PaPassword", this);
@@ -152,30 +168,30 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::buildPasswordScreen() {
-    gbSex_ = new QGroupBox(paPassword_);
+    gbSex_ = new CaptionFrame(paPassword_);
     cbSex_ = new QComboBox(gbSex_);
     cbSex_->setEditable(true);
     cbSex_->setInsertPolicy(QComboBox::NoInsert);
     cbSex_->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});
     ceDateBurn_ = new DateEdit(gbSex_);
-    groupBoxUser_ = new QGroupBox(paPassword_);
+    groupBoxUser_ = new CaptionFrame(paPassword_);
     editUser_ = new QLineEdit(groupBoxUser_);
-    groupBoxPasswrd_ = new QGroupBox(paPassword_);
+    groupBoxPasswrd_ = new CaptionFrame(paPassword_);
     editPassword_ = new QLineEdit(groupBoxPasswrd_);
     auto* star = new PasswordStarStyle();
     star->setParent(editPassword_);
     editPassword_->setStyle(star);
     editPassword_->setEchoMode(QLineEdit::Password);
 
-    btnEnter_ = new QPushButton(paPassword_);
+    btnEnter_ = new GlyphButton(kEnterGlyphSpacing, paPassword_);
     btnEnter_->setIcon(twoStateGlyph(QStringLiteral("enter")));
-    btnExit_ = new QPushButton(paPassword_);
+    btnExit_ = new GlyphButton(kExitGlyphSpacing, paPassword_);
     btnExit_->setIcon(twoStateGlyph(QStringLiteral("exit")));
     for (QPushButton* b : {btnEnter_, btnExit_}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(btnEnter_, &QPushButton::clicked, this, [this] { controller_.BtnEnterClick(); });
+    connect(btnEnter_, &QPushButton::clicked, this, &MainWindow::runEnterAction);
     connect(btnExit_, &QPushButton::clicked, this, [this] { controller_.BtnExitClick(); });
 
     // Every child of the sign-in screen starts hidden.
@@ -192,7 +208,7 @@ void MainWindow::buildPasswordScreen() {
 }
 
 void MainWindow::buildTestScreen() {
-    gbInstr_ = new QGroupBox(paTest_);
+    gbInstr_ = new CaptionFrame(paTest_);
     mInstruction_ = new QTextEdit(gbInstr_);
     mInstruction_->setReadOnly(true);
     mInstruction_->setAcceptRichText(false);
@@ -212,7 +228,7 @@ void MainWindow::buildTestScreen() {
     instructionLines_ = int(instructionLines().size());
     mInstruction_->setAccessibleName(QStringLiteral("Инструкция"));
 
-    gbQuestions_ = new QGroupBox(paTest_);
+    gbQuestions_ = new CaptionFrame(paTest_);
     scale_ = new AnswerScale(gbQuestions_);
     scale_->setAccessibleName(QStringLiteral("Шкала оценок 2 1 0 1 2"));
     scale_->setOnPress([this] { controller_.sbAnswerSelectClick(); });
@@ -240,22 +256,14 @@ void MainWindow::buildTestScreen() {
     connect(bbFinish_, &QPushButton::clicked, this, [this] { controller_.bbFinishClick(); });
     connect(bbStart_, &QPushButton::clicked, this, [this] { controller_.bbStartClick(); });
 
-    sbShotInstr_ = new QStatusBar(paTest_);
-    sbShotInstr_->setSizeGripEnabled(false);
+    sbShotInstr_ = new HintStatusBar(kProgressPanelWidth, paTest_);
     sbShotInstr_->setAccessibleName(QStringLiteral("Строка подсказки"));
     for (int i = 0; i < 2; ++i) {
-        auto* panel = new QLabel(sbShotInstr_);
-        panel->setObjectName(QStringLiteral("sbShotInstrPanel%1").arg(i));
-        panel->setAlignment(Qt::AlignCenter);
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusPanels_[i] = panel;
+        statusPanels_[i] = sbShotInstr_->panel(i);
+        statusPanels_[i]->setObjectName(QStringLiteral("sbShotInstrPanel%1").arg(i));
     }
-    statusPanels_[0]->setFixedWidth(kProgressPanelWidth);
     statusPanels_[0]->setAccessibleName(QStringLiteral("Ход работы"));
     statusPanels_[1]->setAccessibleName(QStringLiteral("Подсказка"));
-    sbShotInstr_->addWidget(statusPanels_[0]);
-    sbShotInstr_->addWidget(statusPanels_[1], 1);
 }
 
 void MainWindow::applySpecs() {
@@ -267,7 +275,11 @@ void MainWindow::applySpecs() {
         w->setGeometry(spec.geometry);
         w->setFont(designFont(spec.face, spec.pixelSize, spec.bold));
         setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
-        setControlText(w, QString::fromUtf8(spec.text));
+        // An empty text in the tables is no design text: the control keeps what it was built
+        // with (the instruction).
+        if (spec.text[0] != '\0') {
+            setControlText(w, QString::fromUtf8(spec.text));
+        }
     };
     // Name the widgets first, so that the tables find them.
     const std::pair<QWidget*, const char*> names[] = {
@@ -332,9 +344,68 @@ void MainWindow::applyTabOrder() {
         }
     };
     walk(walk, "PaPassword");
+    passwordChain_ = chain;
+    chain.clear();
     walk(walk, "paTest");
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    testChain_ = chain;
+    // Each screen's chain on its own; focusNextPrevChild keeps Tab within the screen in front.
+    for (const auto* screen : {&passwordChain_, &testChain_}) {
+        for (std::size_t i = 1; i < screen->size(); ++i) {
+            QWidget::setTabOrder((*screen)[i - 1], (*screen)[i]);
+        }
+    }
+}
+
+const std::vector<QWidget*>& MainWindow::frontTabChain() const {
+    return passwordInFront_ ? passwordChain_ : testChain_;
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    const std::vector<QWidget*>& chain = frontTabChain();
+    QWidget* focus = QApplication::focusWidget();
+    auto holds = [focus](const QWidget* w) {
+        return focus != nullptr && (w == focus || w->isAncestorOf(focus));
+    };
+    const auto at = std::find_if(chain.begin(), chain.end(), holds);
+    // The instruction box takes the Tab key itself: the focus stays in it.
+    if (at != chain.end() && *at == mInstruction_) {
+        return true;
+    }
+    auto reachable = [](const QWidget* w) { return w->isVisible() && w->isEnabled(); };
+    const auto n = static_cast<std::ptrdiff_t>(chain.size());
+    if (n == 0) {
+        return true;
+    }
+    // From a control off the chain (a covered one, or none), Tab enters the chain at its
+    // first control and Shift+Tab at its last.
+    std::ptrdiff_t i = at != chain.end() ? at - chain.begin() : (next ? -1 : n);
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+        i = next ? (i + 1) % n : (i - 1 + n) % n;
+        if (reachable(chain[std::size_t(i)])) {
+            chain[std::size_t(i)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool MainWindow::isCovered(const QWidget* w) const {
+    const QWidget* covered = passwordInFront_ ? paTest_ : paPassword_;
+    return covered->isAncestorOf(w);
+}
+
+bool MainWindow::dateAllowsEnter() {
+    // In subject entry the Enter action may begin the test, which covers the date field: its
+    // text is checked first, as leaving the field would check it.
+    if (!controller_.state().SubjectEntry || controller_.state().Stage != 1) {
+        return true;
+    }
+    return ceDateBurn_->acceptText();
+}
+
+void MainWindow::runEnterAction() {
+    if (dateAllowsEnter()) {
+        controller_.BtnEnterClick();
     }
 }
 
@@ -420,9 +491,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    switch (classifyKey(*key, receiver)) {
+    // A covered control may keep the focus, but its keys reach only the window's handler.
+    const bool covered = isCovered(receiver);
+    KeyRoute route = classifyKey(*key, receiver);
+    if (covered && route == KeyRoute::PressFocusedButton) {
+        route = KeyRoute::Preview;
+    }
+    switch (route) {
     case KeyRoute::WindowMenu:
-        showSystemMenu(receiver->mapToGlobal(QPoint(0, receiver->height())));
+        // Where the window menu sits: the top-left corner of the client area.
+        showSystemMenu(mapToGlobal(QPoint(0, 0)));
         return true;
     case KeyRoute::PressFocusedButton:
         static_cast<QPushButton*>(receiver)->click();
@@ -430,10 +508,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case KeyRoute::Navigation:
         return false;
     case KeyRoute::Preview:
-        controller_.FormKeyDown(virtualKeyOf(*key));
-        return false; // the control still gets the key, unchanged
+        break;
     }
-    return false;
+    const int virtualKey = virtualKeyOf(*key);
+    const TestState& state = controller_.state();
+    if (virtualKey == kKeyEnter && (state.Stage == 0 || state.Stage == 1) && !dateAllowsEnter()) {
+        return true;
+    }
+    const int stage = state.Stage;
+    const int item = state.ItemNo;
+    controller_.FormKeyDown(virtualKey);
+    // The Enter that showed the next pair is not typed into it as well.
+    const bool advanced = stage == 3 && (state.ItemNo != item || state.Stage != stage);
+    return covered || advanced; // otherwise the control still gets the key, unchanged
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -446,6 +533,78 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     emit closed();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QScreen* s = screen()) {
+        connect(s, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
+                Qt::UniqueConnection);
+    }
+    fitToScreen();
+    refitWhileReframed();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        fitToScreen();
+        refitWhileReframed();
+    }
+}
+
+void MainWindow::refitWhileReframed() {
+    constexpr int kRefits = 20;
+    constexpr int kRefitIntervalMs = 50;
+    if (refit_ == nullptr) {
+        refit_ = new QTimer(this);
+        refit_->setInterval(kRefitIntervalMs);
+        connect(refit_, &QTimer::timeout, this, [this] {
+            fitToScreen();
+            if (--refitsLeft_ <= 0) {
+                refit_->stop();
+            }
+        });
+    }
+    refitsLeft_ = kRefits;
+    refit_->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A frame that changes (restored, the window manager adds its border) moves the client
+    // area: the room left inside the frame may have changed.
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* s = screen();
+    if (s == nullptr) {
+        return;
+    }
+    // Restored, the window keeps its designed size, but never more than the screen's
+    // available area leaves for the client area inside the frame.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = s->availableGeometry().size() -
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize restored = QSize(kClientWidth, kClientHeight).boundedTo(room);
+    if (baseSize() != restored) {
+        setBaseSize(restored);
+    }
+    // The widget hands its base size and steps to its native window only when they change,
+    // so the ones given before that window existed are set on it here.
+    if (QWindow* native = windowHandle()) {
+        const QSize step(kNoResizeStep, kNoResizeStep);
+        if (native->baseSize() != restored) {
+            native->setBaseSize(restored);
+        }
+        if (native->sizeIncrement() != step) {
+            native->setSizeIncrement(step);
+        }
+    }
+    if (windowState() == Qt::WindowNoState && size() != restored) {
+        resize(restored);
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -572,10 +731,12 @@ bool MainWindow::finishEnabled() const {
 
 void MainWindow::bringPasswordScreenToFront() {
     paPassword_->raise();
+    passwordInFront_ = true;
 }
 
 void MainWindow::sendPasswordScreenToBack() {
     paPassword_->lower();
+    passwordInFront_ = false;
 }
 
 void MainWindow::setStatusText(StatusPanel panel, std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -17,12 +18,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextEdit;
+class QTimer;
 
 namespace velmora {
 
 class AboutBox;
 class AnswerScale;
+class CaptionFrame;
 class DateEdit;
+class GlyphButton;
+class HintStatusBar;
 class SystemMenu;
 
 // The main window "Form1": the sign-in and subject-entry screen PaPassword and the test screen
@@ -50,6 +55,11 @@ public:
     void WMSysCommand(int command);
     // Opens the window menu at a point in global coordinates.
     void showSystemMenu(const QPoint& globalPos);
+    // The Enter action as the Enter button and the About box's OK run it: in subject entry the
+    // birth date is checked first, and an invalid one keeps the subject-entry screen.
+    void runEnterAction();
+    // The controls Tab visits on the screen in front, in their order.
+    const std::vector<QWidget*>& frontTabChain() const;
 
     TestController& controller() { return controller_; }
     const TestController& controller() const { return controller_; }
@@ -97,6 +107,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -107,6 +121,13 @@ private:
     void layoutScreens();
     void FormCreate();
     bool ownsKeyReceiver(QWidget* receiver) const;
+    // A control of the screen that the other one covers.
+    bool isCovered(const QWidget* w) const;
+    bool dateAllowsEnter();
+    void fitToScreen();
+    // Fits again for a while after a change of state: the window manager reframes the window
+    // after it has told the new state, and no event reports the new frame by itself.
+    void refitWhileReframed();
     // Hiding or disabling the focused push button leaves the focus with the window itself.
     void releaseFocusFrom(QWidget* widget);
     QWidget* widgetOf(Element element) const;
@@ -118,25 +139,30 @@ private:
 
     QWidget* paPassword_ = nullptr;
     QWidget* paTest_ = nullptr;
-    QGroupBox* gbSex_ = nullptr;
+    CaptionFrame* gbSex_ = nullptr;
     QComboBox* cbSex_ = nullptr;
     DateEdit* ceDateBurn_ = nullptr;
-    QGroupBox* groupBoxUser_ = nullptr;
+    CaptionFrame* groupBoxUser_ = nullptr;
     QLineEdit* editUser_ = nullptr;
-    QGroupBox* groupBoxPasswrd_ = nullptr;
+    CaptionFrame* groupBoxPasswrd_ = nullptr;
     QLineEdit* editPassword_ = nullptr;
-    QPushButton* btnEnter_ = nullptr;
-    QPushButton* btnExit_ = nullptr;
-    QGroupBox* gbInstr_ = nullptr;
+    GlyphButton* btnEnter_ = nullptr;
+    GlyphButton* btnExit_ = nullptr;
+    CaptionFrame* gbInstr_ = nullptr;
     QTextEdit* mInstruction_ = nullptr;
-    QGroupBox* gbQuestions_ = nullptr;
+    CaptionFrame* gbQuestions_ = nullptr;
     AnswerScale* scale_ = nullptr;
     QPlainTextEdit* meLeft_ = nullptr;
     QPlainTextEdit* meRight_ = nullptr;
     QPushButton* bbFinish_ = nullptr;
     QPushButton* bbStart_ = nullptr;
-    QStatusBar* sbShotInstr_ = nullptr;
+    HintStatusBar* sbShotInstr_ = nullptr;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
+    std::vector<QWidget*> passwordChain_;
+    std::vector<QWidget*> testChain_;
+    bool passwordInFront_ = true;
+    QTimer* refit_ = nullptr;
+    int refitsLeft_ = 0;
     bool instructionCentred_ = false;
     int instructionLines_ = 0;
     bool closing_ = false;

@@ -61,31 +61,33 @@ def echo_on(fd):
 
 
 # name, arguments, steps, expected end ("exit N" or "signal NAME"), said, written
-# A step is (prompt to wait for, action): bytes to type, or a signal to send.
+# A step is (prompt to wait for, action): bytes to type, or a signal to send. Short passwords
+# hold a character that a temporary folder's name never does, so that finding one in what the
+# tool said (which names the file, in such a folder) means it was echoed.
 CASES = [
     ("entered twice", ["--user", "op"],
      [(b"Password: ", b"s3cret\n"), (b"Password again: ", b"s3cret\n")],
      "exit 0", b"Operator credentials set in", True),
     ("name and password asked", [],
-     [(b"Operator user name: ", b"op\n"), (b"Password: ", b"pw\n"),
-      (b"Password again: ", b"pw\n")],
+     [(b"Operator user name: ", b"op\n"), (b"Password: ", b"Pw#7\n"),
+      (b"Password again: ", b"Pw#7\n")],
      "exit 0", b"Operator credentials set in", True),
     ("passwords differ", ["--user", "op"],
      [(b"Password: ", b"first-pw\n"), (b"Password again: ", b"second-pw\n")],
      "exit 4", b"the two passwords differ", False),
     ("Ctrl-D at the password", ["--user", "op"], [(b"Password: ", b"\x04")],
      "exit 2", b"no input for the password", False),
-    ("Ctrl-D after a partial password", ["--user", "op"], [(b"Password: ", b"abc\x04\x04")],
+    ("Ctrl-D after a partial password", ["--user", "op"], [(b"Password: ", b"Ab#c\x04\x04")],
      "exit 2", b"no input for the password", False),
     ("Ctrl-D at the second password", ["--user", "op"],
-     [(b"Password: ", b"pw\n"), (b"Password again: ", b"\x04")],
+     [(b"Password: ", b"Pw#7\n"), (b"Password again: ", b"\x04")],
      "exit 2", b"no input for the password", False),
     ("Ctrl-D at the user name", [], [(b"Operator user name: ", b"\x04")],
      "exit 2", b"no input for the user name", False),
     ("Ctrl-C at the password", ["--user", "op"], [(b"Password: ", b"\x03")],
      "signal SIGINT", b"", False),
     ("Ctrl-C at the second password", ["--user", "op"],
-     [(b"Password: ", b"pw\n"), (b"Password again: ", b"\x03")],
+     [(b"Password: ", b"Pw#7\n"), (b"Password again: ", b"\x03")],
      "signal SIGINT", b"", False),
     ("Ctrl-\\ at the password", ["--user", "op"], [(b"Password: ", b"\x1c")],
      "signal SIGQUIT", b"", False),

@@ -77,7 +77,11 @@ void AboutBoxTest::boxHoldsItsElements() {
     for (const auto& e : labels) {
         auto* label = box.findChild<QLabel*>(QString::fromLatin1(e.name));
         QVERIFY2(label != nullptr, e.name);
-        QCOMPARE(label->geometry(), e.geometry);
+        QCOMPARE(label->pos(), e.geometry.topLeft());
+        QCOMPARE(label->height(), e.geometry.height());
+        QVERIFY(label->width() >= e.geometry.width());
+        // The whole text shows: nothing is clipped at the label's edge.
+        QVERIFY2(label->width() >= label->sizeHint().width(), e.name);
         QCOMPARE(label->text(), QString::fromUtf8(e.text));
     }
     auto* label3 = box.findChild<QLabel*>(QStringLiteral("Label3"));

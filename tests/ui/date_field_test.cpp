@@ -4,9 +4,12 @@
 #include "date_text.h"
 #include "error_box.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -22,6 +25,11 @@ private slots:
     void leavingTheField_data();
     void leavingTheField();
     void errorTextEndsWithOneFullStop();
+    void invalidDateKeepsSubjectEntry_data();
+    void invalidDateKeepsSubjectEntry();
+    void calendarKeys_data();
+    void calendarKeys();
+    void calendarAndMenusSpeakRussian();
 };
 
 void DateFieldTest::checkText_data() {
@@ -141,6 +149,120 @@ void DateFieldTest::errorTextEndsWithOneFullStop() {
     QCOMPARE(frameworkErrorText(QStringLiteral("Cannot focus a disabled or invisible window")),
              QStringLiteral("Cannot focus a disabled or invisible window."));
     QCOMPARE(frameworkErrorText(QStringLiteral("Done.")), QStringLiteral("Done."));
+}
+
+void DateFieldTest::invalidDateKeepsSubjectEntry_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter in the date field") << "enter key";
+    QTest::newRow("Enter button clicked") << "enter button";
+    QTest::newRow("OK of the About box") << "about ok";
+}
+
+void DateFieldTest::invalidDateKeepsSubjectEntry() {
+    QFETCH(QString, how);
+    UiSession ui;
+    ui.fillSubject();
+    auto* date = ui.find<DateEdit>("ceDateBurn");
+    date->setFocus();
+    date->selectAll();
+    ui.typeText(QStringLiteral("31.02.1990"));
+    QString shown;
+    whenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    if (how == QLatin1String("enter key")) {
+        ui.key(Qt::Key_Return);
+    } else if (how == QLatin1String("enter button")) {
+        // As a mouse click: the date field loses the focus to the button on the press.
+        UiSession::click(ui.find<QPushButton>("BtnEnter"));
+    } else {
+        ui.window().WMSysCommand(1025);
+        date->setFocus();
+        ui.clickAboutOk();
+    }
+    QCOMPARE(shown, QStringLiteral("''31.02.1990'' is not a valid date."));
+    QCOMPARE(ui.state().Stage, 1);
+    // The subject-entry screen stays in front, with the focus in the date field to correct.
+    QCOMPARE(ui.window().childAt(QPoint(100, 600))->objectName(), QStringLiteral("PaPassword"));
+    QVERIFY(QTest::qWaitForWindowActive(&ui.window()));
+    QVERIFY(date->hasFocus());
+    // Corrected, the same Enter begins the test with the date rewritten.
+    date->selectAll();
+    ui.typeText(QStringLiteral("1.2.1990"));
+    ui.key(Qt::Key_Return);
+    QCOMPARE(ui.state().Stage, 3);
+    QCOMPARE(date->text(), QStringLiteral("01.02.1990"));
+}
+
+void DateFieldTest::calendarKeys_data() {
+    QTest::addColumn<int>("openKey");
+    QTest::addColumn<int>("openModifiers");
+    QTest::addColumn<int>("closeKey");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Alt+Down, Right, Enter")
+        << int(Qt::Key_Down) << int(Qt::AltModifier) << int(Qt::Key_Return) << "12.11.1951";
+    QTest::newRow("F4, Right, keypad Enter")
+        << int(Qt::Key_F4) << 0 << int(Qt::Key_Enter) << "12.11.1951";
+    QTest::newRow("F4, Right, Esc") << int(Qt::Key_F4) << 0 << int(Qt::Key_Escape) << "11.11.1951";
+}
+
+void DateFieldTest::calendarKeys() {
+    QFETCH(int, openKey);
+    QFETCH(int, openModifiers);
+    QFETCH(int, closeKey);
+    QFETCH(QString, after);
+    UiSession ui;
+    ui.fillSubject();
+    auto* date = ui.find<DateEdit>("ceDateBurn");
+    date->setFocus();
+    ui.key(Qt::Key(openKey), Qt::KeyboardModifiers(openModifiers));
+    QVERIFY2(date->calendar() != nullptr && QTest::qWaitForWindowExposed(date->calendar()),
+             "the key did not open the calendar");
+    QCOMPARE(date->calendar()->selectedDate(), QDate(1951, 11, 11));
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key(closeKey));
+    QTRY_VERIFY(!date->calendar()->isVisible());
+    QCOMPARE(date->text(), after);
+    QCOMPARE(ui.state().Stage, 1);
+    QVERIFY(!ui.closed());
+    QTRY_VERIFY(date->hasFocus());
+}
+
+void DateFieldTest::calendarAndMenusSpeakRussian() {
+    UiSession ui;
+    ui.fillSubject();
+    auto* date = ui.find<DateEdit>("ceDateBurn");
+    date->showCalendar();
+    QCalendarWidget* calendar = date->calendar();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    // The month on the navigation bar, and the weekday headers, Monday first.
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month != nullptr);
+    QCOMPARE(month->text(), ru.standaloneMonthName(11));
+    QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+    QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat),
+             ru.dayName(1, QLocale::ShortFormat));
+    calendar->close();
+
+    // The standard context menu of a text field.
+    QScopedPointer<QMenu> menu(ui.find<QLineEdit>("EditUser")->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    QVERIFY(texts.contains(QStringLiteral("Копировать")));
+    QVERIFY(texts.contains(QStringLiteral("Вставить")));
+    for (const QString& text : texts) {
+        for (QChar c : text) {
+            QVERIFY2(!(c.isLetter() && c.unicode() < 0x80), qPrintable(texts.join(", ")));
+        }
+    }
 }
 
 QTEST_MAIN(DateFieldTest)

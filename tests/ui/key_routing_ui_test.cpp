@@ -1,10 +1,13 @@
 #include "ui_fixture.h"
 
 #include "answer_scale.h"
+#include "resource.h"
+#include "system_menu.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 using namespace velmora;
@@ -24,6 +27,12 @@ private slots:
     void heldEnterAdvancesOnePair();
     void typingIntoStatementBoxChangesNoAnswer();
     void escInTestStageDoesNothing();
+    void coveredControlsTakeNoKeys_data();
+    void coveredControlsTakeNoKeys();
+    void enterInStatementBoxLeavesNextPairAsIs_data();
+    void enterInStatementBoxLeavesNextPairAsIs();
+    void windowMenuKeysOpenAtClientCorner_data();
+    void windowMenuKeysOpenAtClientCorner();
 };
 
 void KeyRoutingUiTest::enterOnFocusedExitEndsTheProgram_data() {
@@ -173,6 +182,106 @@ void KeyRoutingUiTest::escInTestStageDoesNothing() {
     ui.key(Qt::Key_Escape);
     QVERIFY(!ui.closed());
     QCOMPARE(ui.state().Stage, 3);
+}
+
+void KeyRoutingUiTest::coveredControlsTakeNoKeys_data() {
+    // The focused control of the screen sent back, and the keys tried on it.
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on the covered Exit button") << "BtnExit" << int(Qt::Key_Return);
+    QTest::newRow("Space on the covered Exit button") << "BtnExit" << int(Qt::Key_Space);
+    QTest::newRow("letter in the covered name field") << "EditPassword" << int(Qt::Key_X);
+    QTest::newRow("Backspace in the covered name field")
+        << "EditPassword" << int(Qt::Key_Backspace);
+    QTest::newRow("Down in the covered sex box") << "cbSex" << int(Qt::Key_Down);
+}
+
+void KeyRoutingUiTest::coveredControlsTakeNoKeys() {
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    UiSession ui;
+    ui.fillSubject();
+    QWidget* control = ui.find<QWidget>(focused.toLatin1().constData());
+    control->setFocus();
+    // Enter on a focused button presses it: begin the test with the button itself.
+    if (qobject_cast<QPushButton*>(control) != nullptr) {
+        UiSession::click(ui.find<QPushButton>("BtnEnter"));
+        control->setFocus();
+    } else {
+        ui.key(Qt::Key_Return);
+    }
+    QCOMPARE(ui.state().Stage, 3);
+    QVERIFY(control->hasFocus()); // sending the screen back leaves the focus where it was
+    const QString name = ui.find<QLineEdit>("EditPassword")->text();
+    const int sex = ui.find<QComboBox>("cbSex")->currentIndex();
+    ui.key(Qt::Key(key));
+    QVERIFY2(!ui.closed(), "a key on a covered control ended the program");
+    QCOMPARE(ui.state().Stage, 3);
+    QCOMPARE(ui.find<QLineEdit>("EditPassword")->text(), name);
+    QCOMPARE(ui.find<QComboBox>("cbSex")->currentIndex(), sex);
+    // Tab and Shift+Tab lead from it onto the test screen, never to a covered control.
+    for (Qt::Key tab : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        control->setFocus();
+        ui.key(tab);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now != nullptr);
+        QVERIFY2(ui.find<QWidget>("paTest")->isAncestorOf(now), qPrintable(now->objectName()));
+    }
+}
+
+void KeyRoutingUiTest::enterInStatementBoxLeavesNextPairAsIs_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("left") << "meLeft";
+    QTest::newRow("right") << "meRight";
+}
+
+void KeyRoutingUiTest::enterInStatementBoxLeavesNextPairAsIs() {
+    QFETCH(QString, box);
+    UiSession ui;
+    ui.toReadyScreen();
+    UiSession::click(ui.find<QPushButton>("bbStart"));
+    ui.pressScale(2);
+    auto* edit = ui.find<QPlainTextEdit>(box.toLatin1().constData());
+    UiSession::click(edit);
+    QVERIFY(edit->hasFocus());
+    ui.key(Qt::Key_Return); // advances to pair 2
+    QCOMPARE(ui.state().ItemNo, 2);
+    const auto& pair = Resource::StatementPairs[2];
+    QCOMPARE(ui.find<QPlainTextEdit>("meLeft")->toPlainText(), QString::fromUtf8(pair.left.data()));
+    QCOMPARE(ui.find<QPlainTextEdit>("meRight")->toPlainText(),
+             QString::fromUtf8(pair.right.data()));
+    // Enter with Continue disabled is the box's own again: it does not advance.
+    ui.key(Qt::Key_Return);
+    QCOMPARE(ui.state().ItemNo, 2);
+}
+
+void KeyRoutingUiTest::windowMenuKeysOpenAtClientCorner_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("testScreen");
+    QTest::newRow("Menu, sign-in") << int(Qt::Key_Menu) << 0 << false;
+    QTest::newRow("Shift+F10, sign-in") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Menu, focus on the covered name field") << int(Qt::Key_Menu) << 0 << true;
+    QTest::newRow("Shift+F10, ready screen") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+}
+
+void KeyRoutingUiTest::windowMenuKeysOpenAtClientCorner() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, testScreen);
+    UiSession ui;
+    if (testScreen) {
+        ui.toReadyScreen();
+    } else {
+        ui.openAboutFromMenu();
+        ui.clickAboutOk();
+    }
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    ui.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QMenu* menu = ui.window().systemMenu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QCOMPARE(menu->pos(), ui.window().mapToGlobal(QPoint(0, 0)));
+    menu->close();
 }
 
 QTEST_MAIN(KeyRoutingUiTest)

@@ -1,9 +1,14 @@
 #include "ui_fixture.h"
 
+#include "messages.h"
+
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextEdit>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -23,6 +28,12 @@ private slots:
     void window();
     void tabOrder();
     void passwordMask();
+    void instructionIsShown();
+    void glyphGaps_data();
+    void glyphGaps();
+    void captionsSitOnTheFrameLine_data();
+    void captionsSitOnTheFrameLine();
+    void statusPanelsShowWholeText();
 
 private:
     std::unique_ptr<UiSession> ui_;
@@ -98,7 +109,10 @@ void MainWindowLayoutTest::window() {
     MainWindow& w = ui_->window();
     QCOMPARE(w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Velmora"));
-    QCOMPARE(w.minimumSize(), QSize(1024, 765));
+    // Restored at the designed size, which the size hints keep: steps no drag can reach.
+    QCOMPARE(w.size(), QSize(1024, 765));
+    QCOMPARE(w.baseSize(), QSize(1024, 765));
+    QVERIFY(w.sizeIncrement().width() > 4096 && w.sizeIncrement().height() > 4096);
     QCOMPARE(w.font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w.font().pixelSize(), 11);
     // The sign-in screen is in front and shows nothing but its background.
@@ -128,6 +142,112 @@ void MainWindowLayoutTest::passwordMask() {
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit),
              int('*'));
+}
+
+void MainWindowLayoutTest::instructionIsShown() {
+    auto* box = ui_->find<QTextEdit>("mInstruction");
+    const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 23);
+    QCOMPARE(lines.first(),
+             QStringLiteral("Перед Вами опросник, состоящий из 75 противоположных по "
+                            "значению высказываний, каждое"));
+    QVERIFY(box->document()->blockCount() == 23);
+}
+
+// The gap between glyph and text, measured in the picture of the button: the last column of
+// the glyph's colour and the first column of the text's ink.
+void MainWindowLayoutTest::glyphGaps_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("gap");
+    QTest::newRow("BtnEnter") << "BtnEnter" << 12;
+    QTest::newRow("BtnExit") << "BtnExit" << 8;
+}
+
+void MainWindowLayoutTest::glyphGaps() {
+    QFETCH(QString, name);
+    QFETCH(int, gap);
+    auto* button = ui_->find<QPushButton>(name.toLatin1().constData());
+    button->show();
+    const QImage image = button->grab().toImage();
+    button->hide();
+    int glyphRight = -1, textLeft = -1;
+    const int y0 = 4, y1 = image.height() - 4;
+    for (int x = 4; x < image.width() - 4; ++x) {
+        for (int y = y0; y < y1; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            const bool coloured = std::abs(c.red() - c.green()) > 60; // the check mark
+            const bool ink = !coloured && c.value() < 110;            // dark grey text
+            if (coloured) {
+                glyphRight = x;
+            } else if (ink && glyphRight >= 0 && textLeft < 0 && x > glyphRight) {
+                textLeft = x;
+            }
+        }
+    }
+    QVERIFY2(glyphRight > 0 && textLeft > glyphRight, "glyph or text not found in the picture");
+    // The glyph image keeps a transparent pixel at its right edge; the first letter's side
+    // bearing is a pixel or so.
+    const int measured = textLeft - glyphRight - 1;
+    QVERIFY2(measured >= gap && measured <= gap + 3,
+             qPrintable(QStringLiteral("gap %1, designed %2").arg(measured).arg(gap)));
+}
+
+// The frame's top line is found in the picture of the box: it must run through the caption's
+// line, not below it.
+void MainWindowLayoutTest::captionsSitOnTheFrameLine_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"GroupBoxUser", "GroupBoxPasswrd", "gbSex", "gbInstr"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+void MainWindowLayoutTest::captionsSitOnTheFrameLine() {
+    QFETCH(QString, name);
+    auto* box = ui_->find<QGroupBox>(name.toLatin1().constData());
+    const bool hidden = !box->isVisible();
+    box->show();
+    const QImage image = box->grab().toImage();
+    if (hidden) {
+        box->hide();
+    }
+    const QColor background = box->palette().color(QPalette::Window);
+    const int x = image.width() - 6; // right of any caption
+    int frameTop = -1;
+    for (int y = 0; y < image.height() && frameTop < 0; ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.value() - background.value()) > 20) {
+            frameTop = y;
+        }
+    }
+    const QFontMetrics metrics(box->font());
+    QVERIFY2(frameTop > 0 && frameTop < metrics.height() - metrics.descent(),
+             qPrintable(QStringLiteral("frame line at %1, caption line 0..%2")
+                            .arg(frameTop)
+                            .arg(metrics.height())));
+}
+
+void MainWindowLayoutTest::statusPanelsShowWholeText() {
+    auto* progress = ui_->find<QLabel>("sbShotInstrPanel0");
+    auto* hint = ui_->find<QLabel>("sbShotInstrPanel1");
+    auto* bar = ui_->find<QStatusBar>("sbShotInstr");
+    QCOMPARE(progress->geometry().left(), 0);
+    QCOMPARE(progress->width(), 80);
+    QCOMPARE(hint->geometry().left(), 80);
+    QCOMPARE(hint->geometry().right(), bar->width() - 1);
+    // The lowest ink of the hint (descenders of "у", "р", "щ") lies inside the panel's frame.
+    const QString text =
+        QString::fromUtf8(Messages::RateHint.data(), qsizetype(Messages::RateHint.size()));
+    const QFontMetrics metrics(hint->font());
+    const QRect inside = hint->contentsRect();
+    const int lineTop = inside.top() + (inside.height() - metrics.height()) / 2;
+    const int baseline = lineTop + metrics.ascent();
+    const QRect ink = metrics.tightBoundingRect(text).translated(0, baseline);
+    QVERIFY2(ink.bottom() <= inside.bottom() && ink.top() >= inside.top(),
+             qPrintable(QStringLiteral("ink rows %1..%2, panel rows %3..%4")
+                            .arg(ink.top())
+                            .arg(ink.bottom())
+                            .arg(inside.top())
+                            .arg(inside.bottom())));
 }
 
 QTEST_MAIN(MainWindowLayoutTest)

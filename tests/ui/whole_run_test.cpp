@@ -1,14 +1,19 @@
 #include "ui_fixture.h"
 
 #include "answer_scale.h"
+#include "date_edit.h"
 #include "messages.h"
+#include "reference_picture.h"
 #include "resource.h"
 #include "scoring.h"
+#include "system_menu.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -16,42 +21,223 @@
 using namespace velmora;
 using namespace velmora::testing;
 
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+const QString kInstructionFirstLine = QStringLiteral(
+    "Перед Вами опросник, состоящий из 75 противоположных по значению высказываний, каждое");
+
+// Which controls Tab (or Shift+Tab) visits, in order, from where the focus is at each stage of
+// a keyboard-only run. "Form1" is the window itself holding the focus.
+struct FocusChain {
+    const char* stage;
+    const char* from;
+    Qt::Key key;
+    QStringList visits;
+};
+
+const FocusChain kFocusChains[] = {
+    {"sign-in", "EditPassword", Qt::Key_Tab, {"BtnEnter", "BtnExit", "EditUser", "EditPassword"}},
+    {"sign-in",
+     "EditPassword",
+     Qt::Key_Backtab,
+     {"EditUser", "BtnExit", "BtnEnter", "EditPassword"}},
+    {"subject entry",
+     "EditUser",
+     Qt::Key_Tab,
+     {"EditPassword", "BtnEnter", "BtnExit", "cbSex", "ceDateBurn", "EditUser"}},
+    {"subject entry",
+     "EditUser",
+     Qt::Key_Backtab,
+     {"ceDateBurn", "cbSex", "BtnExit", "BtnEnter", "EditPassword", "EditUser"}},
+    // The covered name field keeps the focus; Tab leads onto the test screen only.
+    {"ready", "EditPassword", Qt::Key_Tab, {"meLeft", "meRight", "bbStart"}},
+    // The instruction box takes the Tab key itself: once there, the focus stays.
+    {"pair rated",
+     "Form1",
+     Qt::Key_Tab,
+     {"bbFinish", "meLeft", "meRight", "mInstruction", "mInstruction"}},
+    {"pair rated", "mInstruction", Qt::Key_Backtab, {"mInstruction"}},
+    {"finish", "mInstruction", Qt::Key_Tab, {"mInstruction"}},
+};
+
+} // namespace
+
 class WholeRunTest : public QObject {
     Q_OBJECT
 private slots:
-    void wholeRunWithMouseAndKeys();
+    void initTestCase();
+    void wholeRunLooksAsDesigned();
+    void keyboardOnlyRunFocusChains();
+
+private:
+    // Compares the widget with its reference picture; mismatches are gathered so that one
+    // run names every differing picture.
+    void look(QWidget* widget, const QString& name);
+    // Walks the chain rows of a stage from where the focus is now.
+    void checkFocusChains(UiSession& ui, const char* stage);
+
+    QStringList mismatches_;
 };
 
-void WholeRunTest::wholeRunWithMouseAndKeys() {
-    UiSession ui;
-    saveScreen(&ui.window(), QStringLiteral("0-start"));
+void WholeRunTest::initTestCase() {
+    // A steady text cursor, so that the pictures do not depend on its blinking.
+    QApplication::setCursorFlashTime(0);
+}
+
+void WholeRunTest::look(QWidget* widget, const QString& name) {
+    QVERIFY(QTest::qWaitForWindowExposed(widget->window()));
+    QString why;
+    if (!matchesReference(widget, name, &why)) {
+        mismatches_ << why;
+        qWarning("%s", qPrintable(why));
+    }
+}
+
+void WholeRunTest::checkFocusChains(UiSession& ui, const char* stage) {
+    bool any = false;
+    for (const FocusChain& chain : kFocusChains) {
+        if (qstrcmp(chain.stage, stage) != 0) {
+            continue;
+        }
+        any = true;
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        QCOMPARE(focus->objectName(), QString::fromLatin1(chain.from));
+        QStringList visited;
+        for (qsizetype i = 0; i < chain.visits.size(); ++i) {
+            ui.key(chain.key);
+            visited << (QApplication::focusWidget() != nullptr
+                            ? QApplication::focusWidget()->objectName()
+                            : QStringLiteral("(none)"));
+        }
+        QCOMPARE(visited, chain.visits);
+    }
+    QVERIFY2(any, stage);
+}
+
+void WholeRunTest::wholeRunLooksAsDesigned() {
+    mismatches_.clear();
+    UiSession ui(FixedCredentials("operator", "secret"));
+    const QString notShipped = faceNotShipped();
+    QVERIFY2(notShipped.isEmpty(), qPrintable(notShipped));
     QCOMPARE(ui.workstation.calls,
              (std::vector<std::string>{"sound ID_start", "layout 00000409", "hide taskbar"}));
 
+    // Start: the empty sign-in screen.
+    QCOMPARE(ui.window().windowTitle(), QStringLiteral("Velmora"));
+    for (const char* name : {"GroupBoxUser", "GroupBoxPasswrd", "BtnEnter", "BtnExit", "gbSex"}) {
+        QVERIFY2(!ui.find<QWidget>(name)->isVisible(), name);
+    }
+    look(&ui.window(), QStringLiteral("start"));
+
+    // The About box.
     ui.openAboutFromMenu();
     QVERIFY(QTest::qWaitForWindowExposed(&ui.aboutBox()));
-    saveScreen(&ui.aboutBox(), QStringLiteral("1-about"));
+    QCOMPARE(ui.aboutBox().windowTitle(), QStringLiteral("About"));
+    auto aboutText = [&](const char* name) {
+        return ui.aboutBox().findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+    QCOMPARE(aboutText("WebLabel"), QStringLiteral("Velmora"));
+    QCOMPARE(aboutText("Label1"), QStringLiteral(" Version 2.01"));
+    QCOMPARE(aboutText("Label3").section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Пятифакторный опросник личности"));
+    QCOMPARE(aboutText("Label3").section(QLatin1Char('\n'), 3, 3), QStringLiteral("(Демо-версия)"));
+    QCOMPARE(aboutText("Label4"), QStringLiteral("Contact points are: "));
+    look(&ui.aboutBox(), QStringLiteral("about"));
     ui.clickAboutOk();
-    QVERIFY(!ui.aboutBox().isVisible());
+
+    // Sign-in: the empty fields are refused, the fields stay for the operator.
+    QCOMPARE(ui.state().Stage, 0);
+    QCOMPARE(ui.find<QGroupBox>("GroupBoxUser")->title(),
+             QStringLiteral("Введите имя пользователя"));
+    QCOMPARE(ui.find<QGroupBox>("GroupBoxPasswrd")->title(), QStringLiteral("Введите пароль"));
+    QCOMPARE(ui.find<QPushButton>("BtnEnter")->text(), QStringLiteral("Enter - Ввод"));
+    QCOMPARE(ui.find<QPushButton>("BtnExit")->text(), QStringLiteral("Esc - Выход"));
+    QVERIFY(ui.find<QWidget>("EditPassword")->hasFocus());
+    UiSession::click(ui.find<QLineEdit>("EditUser"));
+    ui.typeText(QStringLiteral("operator"));
+    ui.key(Qt::Key_Tab);
+    ui.typeText(QStringLiteral("secret"));
+    look(&ui.window(), QStringLiteral("sign-in"));
+    ui.key(Qt::Key_Return);
+
+    // Subject entry.
     QCOMPARE(ui.state().Stage, 1);
     QCOMPARE(ui.workstation.calls.back(), std::string("layout 00000419"));
-    QCOMPARE(ui.find<QGroupBox>("GroupBoxUser")->title(),
-             QStringLiteral("Введите код обследуемого"));
+    QCOMPARE(ui.find<QGroupBox>("GroupBoxUser")->title(), qs(Messages::CodeCaption));
+    QCOMPARE(ui.find<QGroupBox>("GroupBoxPasswrd")->title(), qs(Messages::NameCaption));
+    QCOMPARE(ui.find<QGroupBox>("gbSex")->title(),
+             QStringLiteral("Укажите пол и дату рожд. обследуемого"));
     QVERIFY(ui.find<QWidget>("EditUser")->hasFocus());
-
     ui.typeText(QStringLiteral("A-17"));
     ui.key(Qt::Key_Tab);
-    QVERIFY(ui.find<QWidget>("EditPassword")->hasFocus());
     ui.typeText(QStringLiteral("Петрова А.Б."));
-    // The sex: drop the list down and choose "Женский" with the keyboard.
     auto* sex = ui.find<QComboBox>("cbSex");
+    QCOMPARE(sex->currentText(), QStringLiteral("Мужской"));
     sex->setFocus();
     ui.key(Qt::Key_Down);
-    QCOMPARE(sex->currentIndex(), 1);
-    saveScreen(&ui.window(), QStringLiteral("2-subject-entry"));
+    QCOMPARE(sex->currentText(), QStringLiteral("Женский"));
+    auto* date = ui.find<DateEdit>("ceDateBurn");
+    QCOMPARE(date->text(), QStringLiteral("11.11.1951"));
+    UiSession::click(ui.find<QLineEdit>("EditPassword"));
+    look(&ui.window(), QStringLiteral("subject-entry"));
+
+    // The calendar, opened from the keyboard and closed unchanged.
+    date->setFocus();
+    ui.key(Qt::Key_F4);
+    QVERIFY(date->calendar() != nullptr);
+    look(date->calendar(), QStringLiteral("calendar"));
+    ui.key(Qt::Key_Escape);
+    QTRY_VERIFY(!date->calendar()->isVisible());
+
+    // The error box for an invalid date: the subject-entry screen stays.
+    date->selectAll();
+    ui.typeText(QStringLiteral("31.02.1990"));
+    QString errorText;
+    whenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        errorText = box->text();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Velmora.Demo"));
+        look(box, QStringLiteral("error-box"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui.key(Qt::Key_Return);
+    QCOMPARE(errorText, QStringLiteral("''31.02.1990'' is not a valid date."));
+    QCOMPARE(ui.state().Stage, 1);
+    QVERIFY(QTest::qWaitForWindowActive(&ui.window()));
+    QVERIFY(date->hasFocus());
+    date->selectAll();
+    ui.typeText(QStringLiteral("1.2.1990"));
     UiSession::click(ui.find<QPushButton>("BtnEnter"));
+
+    // Ready.
     QCOMPARE(ui.state().Stage, 3);
-    saveScreen(&ui.window(), QStringLiteral("3-ready"));
+    QCOMPARE(date->text(), QStringLiteral("01.02.1990"));
+    auto* instruction = ui.find<QTextEdit>("mInstruction");
+    QCOMPARE(instruction->toPlainText().section(QLatin1Char('\n'), 0, 0), kInstructionFirstLine);
+    QCOMPARE(ui.find<QGroupBox>("gbInstr")->title(), QStringLiteral(" Инструкция "));
+    auto* left = ui.find<QPlainTextEdit>("meLeft");
+    auto* right = ui.find<QPlainTextEdit>("meRight");
+    QCOMPARE(left->toPlainText(), QStringLiteral("Утверждение 1"));
+    QCOMPARE(right->toPlainText(), QStringLiteral("Утверждение 2"));
+    auto* progress = ui.find<QLabel>("sbShotInstrPanel0");
+    auto* hint = ui.find<QLabel>("sbShotInstrPanel1");
+    QCOMPARE(progress->text(), QString());
+    QCOMPARE(hint->text(), qs(Messages::StartHint));
+    QCOMPARE(ui.find<QPushButton>("bbStart")->text(), QStringLiteral("Старт"));
+    QCOMPARE(ui.find<QPushButton>("bbFinish")->text(), QStringLiteral("Продолжение"));
+    QVERIFY(!ui.find<QPushButton>("bbFinish")->isEnabled());
+    QStringList captions;
+    for (QAbstractButton* b : ui.window().scale()->findChildren<QAbstractButton*>()) {
+        captions << b->text();
+    }
+    QCOMPARE(captions.join(QLatin1Char(' ')), QStringLiteral("2 1 0 1 2"));
+    look(&ui.window(), QStringLiteral("ready"));
 
     // A trial press, then Start.
     ui.pressScale(3);
@@ -59,20 +245,20 @@ void WholeRunTest::wholeRunWithMouseAndKeys() {
     UiSession::click(ui.find<QPushButton>("bbStart"));
     QCOMPARE(ui.state().ItemNo, 1);
     QVERIFY(!ui.find<QPushButton>("bbStart")->isVisible());
+    QCOMPARE(hint->text(), qs(Messages::RateHint));
 
-    auto* left = ui.find<QPlainTextEdit>("meLeft");
-    auto* progress = ui.find<QLabel>("sbShotInstrPanel0");
     std::array<int, 75> answers{};
     for (int i = 1; i <= kItemCount; ++i) {
         QCOMPARE(ui.state().ItemNo, i);
-        QCOMPARE(left->toPlainText(),
-                 QString::fromUtf8(Resource::StatementPairs[std::size_t(i)].left.data()));
+        QCOMPARE(left->toPlainText(), qs(Resource::StatementPairs[std::size_t(i)].left));
+        QCOMPARE(right->toPlainText(), qs(Resource::StatementPairs[std::size_t(i)].right));
         QCOMPARE(progress->text(), QString::fromStdString(Messages::progress(i)));
         const int button = (i * 7) % 5 + 1;
         ui.pressScale(button);
         answers[std::size_t(i - 1)] = 6 - button;
         if (i == 1) {
-            saveScreen(&ui.window(), QStringLiteral("4-pair-rated"));
+            QCOMPARE(hint->text(), qs(Messages::NextHint));
+            look(&ui.window(), QStringLiteral("pair-rated"));
         }
         ui.clock.advanceMs(700 + i);
         if (i % 2 == 0) {
@@ -82,8 +268,8 @@ void WholeRunTest::wholeRunWithMouseAndKeys() {
         }
     }
 
+    // Finish.
     QCOMPARE(ui.state().Stage, 4);
-    auto* instruction = ui.find<QTextEdit>("mInstruction");
     QCOMPARE(instruction->toPlainText(),
              QStringLiteral("\n\nЗадание выполнено.\nСпасибо за работу."));
     QVERIFY(!ui.find<QWidget>("gbQuestions")->isVisible());
@@ -93,12 +279,11 @@ void WholeRunTest::wholeRunWithMouseAndKeys() {
     QVERIFY(instruction->font().bold());
     QCOMPARE(instruction->palette().color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(ui.find<QGroupBox>("gbInstr")->title(), QStringLiteral(" Инструкция "));
-    saveScreen(&ui.window(), QStringLiteral("5-finished"));
+    look(&ui.window(), QStringLiteral("finish"));
 
     const std::vector<std::string> finishCues{"sound ID_Finish", "mouse 0,0"};
     QCOMPARE(std::vector<std::string>(ui.workstation.calls.end() - 2, ui.workstation.calls.end()),
              finishCues);
-
     Responses expected;
     for (int i = 1; i <= kItemCount; ++i) {
         QCOMPARE(ui.state().Responses[i].Answer, answers[std::size_t(i - 1)]);
@@ -115,6 +300,50 @@ void WholeRunTest::wholeRunWithMouseAndKeys() {
     ui.window().close();
     QVERIFY(ui.closed());
     QCOMPARE(ui.workstation.calls.back(), std::string("show taskbar"));
+    QVERIFY2(mismatches_.isEmpty(), qPrintable(mismatches_.join(QLatin1Char('\n'))));
+}
+
+void WholeRunTest::keyboardOnlyRunFocusChains() {
+    UiSession ui(FixedCredentials("operator", "secret"));
+    // The window menu from the keyboard; its last entry opens the About box, Enter is its OK.
+    ui.key(Qt::Key_Menu);
+    QVERIFY(QTest::qWaitForWindowExposed(ui.window().systemMenu()));
+    QTest::keyClick(ui.window().systemMenu(), Qt::Key_Up);
+    QTest::keyClick(ui.window().systemMenu(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(&ui.aboutBox()));
+    QTest::keyClick(&ui.aboutBox(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(&ui.window()));
+    QCOMPARE(ui.state().Stage, 0);
+    checkFocusChains(ui, "sign-in");
+
+    ui.key(Qt::Key_Backtab);
+    ui.typeText(QStringLiteral("operator"));
+    ui.key(Qt::Key_Tab);
+    ui.typeText(QStringLiteral("secret"));
+    ui.key(Qt::Key_Return);
+    QCOMPARE(ui.state().Stage, 1);
+    checkFocusChains(ui, "subject entry");
+
+    ui.typeText(QStringLiteral("12"));
+    ui.key(Qt::Key_Tab);
+    ui.typeText(QStringLiteral("Смирнов"));
+    ui.key(Qt::Key_Return);
+    QCOMPARE(ui.state().Stage, 3);
+    checkFocusChains(ui, "ready");
+
+    ui.key(Qt::Key_Return); // on the focused Start button
+    QCOMPARE(ui.state().ItemNo, 1);
+    for (int i = 1; i <= kItemCount; ++i) {
+        ui.pressScale(i % 5 + 1); // the scale is the mouse's alone
+        if (i == 1) {
+            checkFocusChains(ui, "pair rated");
+        }
+        ui.key(Qt::Key_Return);
+        QCOMPARE(ui.state().ItemNo, i + 1);
+    }
+    QCOMPARE(ui.state().Stage, 4);
+    checkFocusChains(ui, "finish");
+    QVERIFY(!ui.closed());
 }
 
 QTEST_MAIN(WholeRunTest)

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """End-to-end run of the program on a real X desktop, driven from outside with xdotool.
 
-Run inside x-session.sh. With the full desktop (window manager, panel, sound server) it checks,
+Run inside x-session.sh (at 1280x1024 or, with --screen, a smaller screen). With the full desktop (window manager, panel, sound server) it checks,
 for each way of ending the program, that the panel is unmapped while the program runs and
 mapped again afterwards; over a whole run it checks the keyboard layout (us at start, ru after
 sign-in), the pointer parked at (0, 0) after the finish, the window's title and maximised
-state, and that both sounds reached the sound server. With --bare (no panel, no sound server)
+state, that the maximised frame fits the screen, that the About box's frame is centred, that the
+restored window keeps its size against a resize request and a drag of its border yet can be
+maximised again, and that both sounds reached the sound server. With --bare (no panel, no sound server)
 with a home it cannot write to, it checks that a whole run completes and the program exits
 cleanly, and then again with a sound server that takes the connection and never answers.
 """
@@ -86,6 +88,52 @@ def find_window(name, pid=None):
     return wait_until(search, 15)
 
 
+def screen_size():
+    for line in run("xwininfo", "-root").splitlines():
+        if line.strip().startswith("-geometry"):
+            size = line.split()[1].split("+")[0]
+            w, h = size.split("x")
+            return int(w), int(h)
+    raise RuntimeError("no root geometry")
+
+
+def client_geometry(window):
+    """Left, top, width and height of a window's client area on the screen."""
+    values = {}
+    for line in run("xwininfo", "-id", window, check_rc=False).splitlines():
+        name, _, value = line.strip().partition(":")
+        values[name] = value.strip()
+    try:
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+    except (KeyError, ValueError):
+        return None
+
+
+def frame_extents(window):
+    """Left, right, top and bottom of the frame the window manager put round a window."""
+    out = run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check_rc=False)
+    if "=" not in out:
+        return None
+    parts = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    return tuple(parts) if len(parts) == 4 else None
+
+
+def frame_rect(window):
+    g, e = client_geometry(window), frame_extents(window)
+    if g is None or e is None:
+        return None
+    x, y, w, h = g
+    left, right, top, bottom = e
+    return x - left, y - top, w + left + right, h + top + bottom
+
+
+def visible_windows(pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""],
+                         capture_output=True, text=True).stdout.split()
+    return set(out)
+
+
 def click(window, x, y, button=1):
     xdotool("mousemove", "--window", window, x, y)
     xdotool("click", button)
@@ -108,12 +156,26 @@ class Program:
             raise RuntimeError("the main window did not appear")
         time.sleep(0.3)  # the creation handler's effects have been applied by now
 
-    def open_about_and_ok(self):
-        click(self.window, 500, 40, button=3)  # the window menu, on the background
-        time.sleep(0.2)
+    def open_menu(self, x=500, y=40):
+        """The window menu, by a right click on the background; waits for it to show."""
+        before = visible_windows(self.process.pid)
+        click(self.window, x, y, button=3)
+        return eventually(lambda: len(visible_windows(self.process.pid) - before) > 0, 5)
+
+    def open_about_and_ok(self, check_centred=False):
+        self.open_menu()
         key("Up", "Return")  # its last entry: "О программе"
         about = find_window("About")
         check(about is not None, "the About box opens from the window menu")
+        if check_centred and about is not None:
+            sw, sh = screen_size()
+
+            def centred():
+                r = frame_rect(about)
+                return r is not None and abs(2 * r[0] + r[2] - sw) <= 2 and \
+                    abs(2 * r[1] + r[3] - sh) <= 2
+            check(eventually(centred, 5),
+                  f"the About box's frame is centred on the screen ({frame_rect(about)})")
         xdotool("windowactivate", "--sync", about)
         key("Return")  # OK is the default button
         time.sleep(0.2)
@@ -196,9 +258,17 @@ def full_desktop(args, env):
         state = run("xprop", "-id", program.window, "_NET_WM_STATE", check_rc=False)
         return "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state
     check(eventually(maximised), "the window opens maximised")
+    sw, sh = screen_size()
+
+    def frame_fits():
+        r = frame_rect(program.window)
+        return r is not None and r[0] >= 0 and r[1] >= 0 and r[0] + r[2] <= sw and \
+            r[1] + r[3] <= sh
+    check(eventually(frame_fits), f"the maximised window fits the {sw}x{sh} screen "
+          f"(frame {frame_rect(program.window)})")
     check(run("xdotool", "getwindowname", program.window) == "Velmora", 'the title is "Velmora"')
     check(eventually(lambda: active_layout(args.probe) == "us"), "the layout is us at start")
-    program.open_about_and_ok()
+    program.open_about_and_ok(check_centred=True)
     check(eventually(lambda: active_layout(args.probe) == "ru"), "the layout is ru after sign-in")
     program.enter_subject()
     program.rate_all()
@@ -206,6 +276,7 @@ def full_desktop(args, env):
     finished_at = time.monotonic() - recorded_from
     check(parked, "the pointer is parked at (0, 0) after the finish")
     check(all(not viewable(p) for p in panels), "the panel stays hidden at the finish")
+    border_keeps_size(program, maximised)
     time.sleep(2.5)  # let the finish sound play out
     xdotool("windowactivate", "--sync", program.window)
     key("alt+F4")
@@ -246,6 +317,46 @@ def full_desktop(args, env):
         check(program.wait_exit() == 0, f"{name} ends the program cleanly")
         check(wait_until(lambda: all(viewable(p) for p in panels), 5),
               f"the panel is back after {name}")
+
+
+def border_keeps_size(program, maximised):
+    """Restored from the window menu, the window has its designed size (as far as the screen
+    has room); neither a resize request nor a drag of its border changes it; maximising it
+    again from the window menu works."""
+    sw, sh = screen_size()
+    xdotool("windowactivate", "--sync", program.window)
+    check(program.open_menu(500, 600), "the window menu opens on the finish screen")
+    key("Down", "Return")  # "Восстановить", the first entry enabled while maximised
+    check(eventually(lambda: not maximised()), "the window menu restores the window")
+    extents = frame_extents(program.window) or (0, 0, 0, 0)
+    designed = (min(1024, sw - extents[0] - extents[1]), min(765, sh - extents[2] - extents[3]))
+
+    def size():
+        g = client_geometry(program.window)
+        return (g[2], g[3]) if g else None
+    check(eventually(lambda: size() == designed),
+          f"restored, the window has its designed size {designed} (has {size()})")
+    actions = run("xprop", "-id", program.window, "_NET_WM_ALLOWED_ACTIONS", check_rc=False)
+    check("_NET_WM_ACTION_MAXIMIZE_VERT" in actions and "_NET_WM_ACTION_MAXIMIZE_HORZ" in actions,
+          "the restored window can be maximised")
+
+    xdotool("windowsize", program.window, 700, 500)
+    check(not eventually(lambda: size() != designed, 2),
+          f"a resize request leaves the restored size (has {size()})")
+    r = frame_rect(program.window)
+    if r is not None:
+        # The bottom-right corner of the frame, where the border's grip is.
+        corner_x, corner_y = r[0] + r[2] - 2, r[1] + r[3] - 2
+        xdotool("mousemove", corner_x, corner_y)
+        xdotool("mousedown", 1)
+        xdotool("mousemove", "--sync", corner_x - 200, corner_y - 150)
+        xdotool("mouseup", 1)
+        check(not eventually(lambda: size() != designed, 2),
+              f"dragging the border leaves the restored size (has {size()})")
+    xdotool("windowactivate", "--sync", program.window)
+    check(program.open_menu(500, 600), "the window menu opens on the restored window")
+    key("Down", "Down", "Return")  # "Развернуть", after "Свернуть"
+    check(eventually(maximised), "the window menu maximises the window again")
 
 
 def whole_run_then_close(args, env, condition):

@@ -3,16 +3,21 @@
 # openbox, a tint2 panel and a PulseAudio server with a null sink, each started here and stopped
 # afterwards by the ids started. Exits 77 (skipped) when no X server can be started at all.
 #
-#   x-session.sh [--wm] [--panel] [--sound] [--export-pids] -- command [args...]
+#   x-session.sh [--screen WxH] [--wm] [--panel] [--sound] [--export-pids] -- command [args...]
 #
+# The screen is 1280x1024 unless --screen names another size.
 # The command sees DISPLAY, and with --sound PULSE_SERVER and VELMORA_TEST_SINK (the null sink).
 # With --export-pids it also sees the ids of what was started (VELMORA_XVFB_PID, VELMORA_WM_PID,
 # VELMORA_PANEL_PID, VELMORA_SOUND_PID), for tests that kill or stop them on purpose.
 set -uo pipefail
 
-wm=0 panel=0 sound=0 export_pids=0
+wm=0 panel=0 sound=0 export_pids=0 screen=1280x1024
 while [[ $# -gt 0 && "$1" != "--" ]]; do
   case "$1" in
+    --screen)
+      shift
+      [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "x-session: --screen wants WxH" >&2; exit 2; }
+      screen="$1" ;;
     --wm) wm=1 ;;
     --panel) panel=1 ;;
     --sound) sound=1 ;;
@@ -42,7 +47,7 @@ if ! command -v Xvfb >/dev/null; then
   echo "x-session: SKIP: Xvfb is not installed" >&2; exit 77
 fi
 exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 ((export_pids)) && export VELMORA_XVFB_PID=$!
 read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 77; }

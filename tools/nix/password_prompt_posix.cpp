@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <iterator>
 #include <memory>
 
@@ -100,6 +101,10 @@ PromptAnswer askTerminal(const std::string& prompt, bool hidden) {
         answer.text.pop_back();
     }
     return answer;
+}
+
+void writeText(const std::string& text, bool toError) {
+    (toError ? std::cerr : std::cout) << text << std::flush;
 }
 
 } // namespace velmora

@@ -1,0 +1,47 @@
+#include "ui_fixture.h"
+
+#include <QScreen>
+#include <QStatusBar>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+// The window on a screen no larger than its design (1024 x 768, less a frame).
+class ScreenFitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void maximisedFitsTheScreen();
+    void restoredNeverExceedsTheScreen();
+};
+
+void ScreenFitTest::maximisedFitsTheScreen() {
+    UiSession ui;
+    ui.toReadyScreen();
+    ui.window().showMaximized();
+    const QRect available = ui.window().screen()->availableGeometry();
+    QTRY_VERIFY(ui.window().isMaximized());
+    QTRY_VERIFY2(available.contains(ui.window().frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1x%2 on %3x%4")
+                                .arg(ui.window().frameGeometry().width())
+                                .arg(ui.window().frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
+    // The status bar with its hint stays along the bottom edge of the client area, on screen.
+    auto* status = ui.find<QStatusBar>("sbShotInstr");
+    QCOMPARE(status->geometry().bottom(), ui.window().height() - 1);
+    QVERIFY(available.contains(status->mapToGlobal(status->rect().bottomRight())));
+    QVERIFY(status->isVisible());
+}
+
+void ScreenFitTest::restoredNeverExceedsTheScreen() {
+    UiSession ui;
+    ui.window().showNormal();
+    const QRect available = ui.window().screen()->availableGeometry();
+    QTRY_VERIFY(available.contains(ui.window().frameGeometry()));
+    // The designed size, as far as the screen has room for it inside the frame.
+    const QSize frame = ui.window().frameGeometry().size() - ui.window().size();
+    QCOMPARE(ui.window().size(), QSize(1024, 765).boundedTo(available.size() - frame));
+}
+
+QTEST_MAIN(ScreenFitTest)
+#include "screen_fit_test.moc"

@@ -163,6 +163,9 @@ class Program:
                 lost += not until(lambda: key("Return"), advanced)
             else:
                 lost += not until(lambda: inspect.click(*CONTINUE_BUTTON), advanced)
+            if lost:
+                inspect.shot("stuck")
+                break  # something is in the way (an error box?): the checks below tell
         check(lost == 0, f"every rating and every Continue/Enter takes effect ({lost} did not)")
 
     def wait_exit(self, seconds=20):
@@ -240,7 +243,6 @@ def main():
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
               "the taskbar is back after the Exit button")
         # The operator tool beside it: set, check and clear the user's setting.
-
         def credentials(*args, stdin=""):
             return subprocess.run(["wine", tool, *args], env=env, input=stdin, text=True,
                                   capture_output=True, timeout=120).returncode

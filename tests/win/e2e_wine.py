@@ -8,7 +8,8 @@ inspector (`win32_probe serve`). Checks: the ZIP's contents; the window titled "
 maximised; the taskbar hidden while the program runs; the About box through the system menu
 by keys (Alt+Space, End, Return) and its OK; sign-in and subject entry into the test; a whole
 run of 75 pairs to the finish (the pointer parked in the corner); the taskbar back after the
-program ends, by Alt+F4 and by the Exit button in later runs; exit code 0 each time.
+program ends, by Alt+F4 and by the Exit button in later runs; exit code 0 each time; and the
+operator tool setting, checking and clearing the credentials.
 """
 import argparse
 import os
@@ -162,6 +163,9 @@ class Program:
                 lost += not until(lambda: key("Return"), advanced)
             else:
                 lost += not until(lambda: inspect.click(*CONTINUE_BUTTON), advanced)
+            if lost:
+                inspect.shot("stuck")
+                break  # something is in the way (an error box?): the checks below tell
         check(lost == 0, f"every rating and every Continue/Enter takes effect ({lost} did not)")
 
     def wait_exit(self, seconds=20):
@@ -185,6 +189,8 @@ def main():
         return 1
     work = tempfile.mkdtemp(prefix="velmora-e2e-")
     inspector = None
+    tool = None
+    env = dict(os.environ)
     try:
         with zipfile.ZipFile(args.zip) as z:
             names = z.namelist()
@@ -195,8 +201,7 @@ def main():
         missing = [f for f in SHIPPED if f not in shipped]
         check(not missing, f"the ZIP holds the program, its DLLs, plugins and fonts {missing or ''}")
         exe = os.path.join(home, "velmora.exe")
-
-        env = dict(os.environ)
+        tool = os.path.join(home, "velmora-credentials.exe")
         env.pop("WINEPATH", None)
         wine_path = ";".join("Z:" + d for d in args.dll_dirs.split(":") if d)
         inspector_env = dict(env, WINEPATH=wine_path)
@@ -237,10 +242,23 @@ def main():
         check(program.wait_exit() == 0, "the Exit button ends the program with exit code 0")
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
               "the taskbar is back after the Exit button")
+        # The operator tool beside it: set, check and clear the user's setting.
+        def credentials(*args, stdin=""):
+            return subprocess.run(["wine", tool, *args], env=env, input=stdin, text=True,
+                                  capture_output=True, timeout=120).returncode
+
+        check(credentials("check") == 1, "velmora-credentials: nothing set at first (exit 1)")
+        check(credentials("set", "--user", "operator", "--password-stdin", stdin="secret\n") == 0,
+              "velmora-credentials sets a user name and password")
+        check(credentials("check") == 0, "velmora-credentials: the setting is there (exit 0)")
+        check(credentials("clear") == 0 and credentials("check") == 1,
+              "velmora-credentials clears it again")
         return 1 if failures else 0
     finally:
         if inspector is not None:
             inspector.close()
+        if tool is not None:  # a setting left by a failed run would refuse the next sign-in
+            subprocess.run(["wine", tool, "clear"], env=env, capture_output=True, timeout=120)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command against a wine prefix of the Windows tests' own, made on first use: programs
-# run in wine's "shell" desktop, which has a taskbar (Shell_TrayWnd), and a crash opens no
-# dialog. Run inside an X session (tests/x11/x-session.sh). Ends the prefix's wine processes
+# run in wine's "shell" desktop, which has a taskbar (Shell_TrayWnd), a crash opens no dialog,
+# and dates are written as on a Russian station. Run inside an X session
+# (tests/x11/x-session.sh). Ends the prefix's wine processes
 # afterwards, so the next test starts on a desktop of its own.
 #   VELMORA_WINEPREFIX  the prefix folder (made here)
 #   VELMORA_WINE_DLL_DIRS  colon-separated folders of DLLs, for programs run from the build
@@ -17,7 +18,9 @@ if [[ -n ${VELMORA_WINE_DLL_DIRS:-} ]]; then
   export WINEPATH
 fi
 
-if [[ ! -f $WINEPREFIX/.velmora-ready ]]; then
+# Raise when the prefix's set-up below changes, so an older prefix is made anew.
+prefix_setup=2
+if [[ "$(cat "$WINEPREFIX/.velmora-ready" 2>/dev/null)" != "$prefix_setup" ]]; then
   rm -rf "$WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1 || { echo "with-wine: wineboot failed" >&2; exit 1; }
@@ -25,8 +28,11 @@ if [[ ! -f $WINEPREFIX/.velmora-ready ]]; then
   reg 'HKCU\Software\Wine\Explorer' /v Desktop /d shell
   reg 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1280x1024
   reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+  # The short date of a Russian station, whatever the host's locale.
+  reg 'HKCU\Control Panel\International' /v sShortDate /d dd.MM.yyyy
+  reg 'HKCU\Control Panel\International' /v sDate /d .
   wineserver -w
-  touch "$WINEPREFIX/.velmora-ready"
+  echo "$prefix_setup" >"$WINEPREFIX/.velmora-ready"
 fi
 
 "$@"

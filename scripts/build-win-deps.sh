@@ -48,8 +48,12 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
+    mkdir -p "$apt_dir/cache/archives/partial"
+    # The package caches too, so that nothing here touches the system's apt state while the
+    # test command installs packages beside it.
     apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir"
-              -o Dir::State::Lists="$apt_dir/lists" -o APT::Sandbox::User=root)
+              -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+              -o APT::Sandbox::User=root)
     apt-get "${apt_opts[@]}" update -qq
   fi
   (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$1=$2" >/dev/null)

@@ -4,9 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh --test
+scripts/install-deps.sh --test --windows
 
 jobs=$(nproc)
+
+# The Windows Qt and libsodium (cross-built from Debian's sources into a cache outside the
+# repository, once) take longest and are needed last: they build at the lowest priority beside
+# the Linux stages, on the CPU time those leave idle.
+win_deps_log=$(mktemp)
+setsid nice -n 19 scripts/build-win-deps.sh >"$win_deps_log" 2>&1 &
+win_deps=$!
+trap 'kill -- -"$win_deps" 2>/dev/null || true; rm -f "$win_deps_log"' EXIT
+
 for preset in dev asan; do
   echo "=== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
@@ -33,9 +42,13 @@ tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
 # Windows: Qt and libsodium cross-built for Windows from Debian's sources (once, into a cache
 # outside the repository), the program and its ZIP cross-built with mingw-w64, and the core
 # suite, the Win32 layer, the sound cues and the packaged program tested under wine.
-echo "=== windows: Qt and libsodium for Windows (cached after the first run)"
-scripts/install-deps.sh --windows
-scripts/build-win-deps.sh
+echo "=== windows: Qt and libsodium for Windows (built beside the Linux stages, cached after)"
+if ! wait "$win_deps"; then
+  tail -n 60 "$win_deps_log"
+  echo "windows: building Qt or libsodium for Windows failed" >&2
+  exit 1
+fi
+cat "$win_deps_log"
 echo "=== windows: configure, build, package"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -32,8 +32,9 @@ const QString kRelativePath = QStringLiteral("Velmora\\velmora.conf");
 // created inside, and nothing taken from above.
 constexpr wchar_t kStationFolderRights[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 
-// How long a rename waits for a reader to let go of the file: 40 × 25 ms.
-constexpr int kReplaceAttempts = 40;
+// How long a rename waits for a reader to let go of the file: 200 × 25 ms. A reader has it open
+// only for a moment, but on a busy machine those moments can follow one another for a while.
+constexpr int kReplaceAttempts = 200;
 constexpr DWORD kReplaceRetryMs = 25;
 
 // Closes a handle when it goes out of scope.

@@ -10,10 +10,14 @@ jobs=$(nproc)
 
 # The Windows Qt and libsodium (cross-built from Debian's sources into a cache outside the
 # repository, once) take longest and are needed last: they build at the lowest priority beside
-# the Linux stages, on the CPU time those leave idle.
+# the Linux stages, on the CPU time those leave idle. A process group of its own, so that it can
+# be stopped as a whole, but not a session of its own: with the scheduler's autogroups a new
+# session would get an equal share of the CPU whatever its nice value.
 win_deps_log=$(mktemp)
-setsid nice -n 19 scripts/build-win-deps.sh >"$win_deps_log" 2>&1 &
+set -m
+nice -n 19 scripts/build-win-deps.sh >"$win_deps_log" 2>&1 &
 win_deps=$!
+set +m
 trap 'kill -- -"$win_deps" 2>/dev/null || true; rm -f "$win_deps_log"' EXIT
 
 for preset in dev asan; do

@@ -15,7 +15,7 @@ jobs=$(nproc)
 # session would get an equal share of the CPU whatever its nice value.
 win_deps_log=$(mktemp)
 set -m
-nice -n 19 scripts/build-win-deps.sh >"$win_deps_log" 2>&1 &
+nice -n 19 scripts/build-win-deps.sh </dev/null >"$win_deps_log" 2>&1 &
 win_deps=$!
 set +m
 trap 'kill -- -"$win_deps" 2>/dev/null || true; rm -f "$win_deps_log"' EXIT

@@ -120,9 +120,12 @@ def main(probe):
             return set() if w is None else {f for f in NOTES if w[f] > 0.1 * max(w.values())}
 
         check(523.25 in present(at(0.1)), "the start sound plays from its first note")
-        # 392 Hz sounds only in the finish chime, from 0.9 s into it.
-        low = [i for i in range(onset, len(windows))
-               if windows[i] is not None and max(windows[i], key=windows[i].get) == 392.0]
+        # 392 Hz sounds only in the finish chime, for its last second, from 0.9 s into it, with
+        # its octave. A run of windows is needed: on a busy machine a dropout in the recording
+        # can make a single window of the start chime lean to 392 Hz.
+        run = 6  # 300 ms
+        low = [i for i in range(onset, len(windows) - run)
+               if all(392.0 in present(windows[j]) for j in range(i, i + run))]
         check(bool(low), "the finish sound plays to its last note")
         if not low:
             return 1

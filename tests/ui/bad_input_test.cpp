@@ -6,7 +6,8 @@
 using namespace velmora;
 using namespace velmora::testing;
 
-// Texts no field expects, through the real widgets: the Parts' refusals and nothing else.
+// Texts no field expects, through the real widgets: the program's own silent refusals and nothing
+// else.
 class BadInputTest : public QObject {
     Q_OBJECT
 private slots:

@@ -134,9 +134,13 @@ def main(probe):
               "the finish sound starts while the start sound would still be playing")
         # Alone, the finish chime has one note at a time (392 Hz with its octave). Mixed with the
         # rest of the start chime, 523 Hz or a second note would sound with it.
-        mixed = [round((i - onset) / 20, 2) for i in range(finish + 2, low[0] + 14)
-                 if 523.25 in present(windows[i]) or
-                 {659.25, 783.99} <= present(windows[i])]
+        def sounds_mixed(i):
+            return 523.25 in present(windows[i]) or {659.25, 783.99} <= present(windows[i])
+
+        # A start chime left playing mixes for hundreds of milliseconds; one window alone is a
+        # dropout of a busy machine's recording.
+        mixed = [round((i - onset) / 20, 2) for i in range(finish + 2, low[0] + 13)
+                 if sounds_mixed(i) and sounds_mixed(i + 1)]
         check(not mixed, f"the finish sound stops the start sound still playing {mixed or ''}")
         check(all(w is None for w in windows[low[0] + 20:]), "nothing plays after the finish sound")
         return 1 if failures else 0

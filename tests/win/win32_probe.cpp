@@ -58,6 +58,17 @@ std::string state() {
            "," + std::to_string(pointer.y);
 }
 
+// A bottom-up 24-bit picture of the given size, as capture() reads and screenshot() writes it.
+BITMAPINFOHEADER pictureHeader(int width, int height) {
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    return info;
+}
+
 // The screen's pixels in a rectangle, bottom-up rows of 24-bit BGR padded to 4 bytes.
 std::string capture(int left, int top, int width, int height) {
     HDC screen = GetDC(nullptr);
@@ -65,12 +76,7 @@ std::string capture(int left, int top, int width, int height) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
+    BITMAPINFOHEADER info = pictureHeader(width, height);
     const DWORD stride = (DWORD(width) * 3 + 3) & ~3U;
     std::string pixels(std::size_t(stride) * height, '\0');
     GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
@@ -86,12 +92,7 @@ bool screenshot(const std::string& path) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     const std::string pixels = capture(0, 0, width, height);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
+    BITMAPINFOHEADER info = pictureHeader(width, height);
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof info;

@@ -5,7 +5,7 @@ set(VELMORA_QT_PREFIX "${VELMORA_WIN_CACHE}/qt")
 set(VELMORA_FONTS_DIR /usr/share/fonts/truetype/liberation CACHE PATH
     "The Liberation fonts shipped beside the executable")
 
-install(TARGETS velmora velmora-credentials RUNTIME DESTINATION .)
+install(TARGETS velmora velmora-guard velmora-credentials RUNTIME DESTINATION .)
 install(FILES ${VELMORA_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${VELMORA_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
 foreach(face Sans Serif Mono)

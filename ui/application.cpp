@@ -3,6 +3,7 @@
 #include "app_identity.h"
 #include "credentials_setting.h"
 #include "design_font.h"
+#include "instance_lock.h"
 #include "workstation_factory.h"
 
 #ifdef _WIN32
@@ -51,6 +52,12 @@ void Session::createAboutBox() {
 }
 
 int runApplication() {
+    // Before anything shows or sounds: a second start leaves the running test alone.
+    const std::unique_ptr<InstanceLock> instance = InstanceLock::acquire();
+    if (instance->outcome() == InstanceLock::Outcome::HeldByOther) {
+        instance->raiseRunningWindow();
+        return 0;
+    }
     prepareApplication();
     int status = 0;
     {
@@ -70,6 +77,7 @@ int runApplication() {
         // after.
         session.window().completeCreationAfterFirstPaint();
         session.window().showMaximized();
+        instance->publishWindow(session.window().winId());
         status = QApplication::exec();
     }
     // Everything of ours is closed and restored by now.

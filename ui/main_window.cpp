@@ -17,6 +17,7 @@
 #include "system_menu.h"
 
 #ifdef _WIN32
+#include "full_monitor.h"
 #include "win32_system_menu.h"
 #endif
 
@@ -167,6 +168,9 @@ void MainWindow::FormCreate() {
     connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
 #endif
     workstation_.hideTaskbar();
+#ifdef _WIN32
+    win::refitMaximised(winId());
+#endif
 }
 
 void MainWindow::buildPasswordScreen() {
@@ -452,6 +456,7 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
     if (win::systemCommandOf(message) == kCommandAbout) {
         WMSysCommand(kCommandAbout);
     }
+    win::fillMonitorWhenMaximised(message);
 #endif
     return QWidget::nativeEvent(eventType, message, result);
 }

@@ -9,7 +9,9 @@ maximised; the taskbar hidden while the program runs; the About box through the 
 by keys (Alt+Space, End, Return) and its OK; sign-in and subject entry into the test; a whole
 run of 75 pairs to the finish (the pointer parked in the corner); the taskbar back after the
 program ends, by Alt+F4 and by the Exit button in later runs; exit code 0 each time; and the
-operator tool setting, checking and clearing the credentials.
+operator tool setting, checking and clearing the credentials. Then the ends Windows gives the
+program no say in (taskkill /F, a kill from outside, a crash), each with the taskbar back
+within a second, and a second start, which must leave the first locked down and in front.
 """
 import argparse
 import os
@@ -33,7 +35,7 @@ BACKGROUND = (300, 480)  # bare window between the screens' boxes
 CONTINUE = "region 398 682 222 32"
 LEFT_STATEMENT = "region 34 532 329 114"
 
-SHIPPED = ["velmora.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
+SHIPPED = ["velmora.exe", "velmora-guard.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
            "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
            "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
            "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
@@ -176,6 +178,68 @@ class Program:
             return None
 
 
+def taskkill(program, env, inspector):
+    subprocess.run(["wine", "taskkill", "/F", "/IM", "velmora.exe"], env=env, timeout=60,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def kill_from_outside(program, env, inspector):
+    program.process.kill()  # the wine process is the Windows process: SIGKILL, no warning
+
+
+def crash(program, env, inspector):
+    check(inspector.ask("crash") == "ok", "a crash is started inside the program")
+
+
+# Ends of the program that run none of its code; the taskbar guard brings the taskbar back.
+FORCED_ENDS = [("taskkill /F", taskkill), ("a kill from outside", kill_from_outside),
+               ("a crash", crash)]
+
+
+def covers_screen(inspector):
+    """Whether the main window's frame reaches every edge of the screen."""
+    frame = inspector.ask("frame").split()
+    if len(frame) != 6:
+        return False
+    left, top, right, bottom, width, height = map(int, frame)
+    return left <= 0 and top <= 0 and right >= width and bottom >= height
+
+
+def forced_ends(exe, env, inspector):
+    for name, end in FORCED_ENDS:
+        program = Program(exe, env, inspector)
+        if not wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60):
+            check(False, f"{name}: the program starts and hides the taskbar")
+            program.wait_exit(1)
+            continue
+        end(program, env, inspector)
+        ended = time.monotonic()
+        back = wait_until(lambda: inspector.has(taskbar="shown"), 10, 0.02)
+        took = time.monotonic() - ended
+        check(bool(back) and took <= 1.0,
+              f"{name}: the taskbar is back within a second ({took:.2f} s)")
+        check(program.wait_exit() is not None, f"{name}: the program has ended")
+
+
+def second_start(exe, env, inspector):
+    first = Program(exe, env, inspector)
+    check(bool(wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60)),
+          "second start: the first run is up")
+    inspector.ask("minimise")
+    wait_until(lambda: inspector.has(main="minimised"), 5)
+    second = Program(exe, env, inspector)
+    check(second.wait_exit(60) == 0, "second start: it ends at once, exit code 0")
+    check(bool(wait_until(lambda: inspector.has(main="maximised"), 10))
+          and inspector.ask("front") == "Velmora",
+          "second start: the first run is brought to the front, maximised")
+    check(inspector.has(taskbar="hidden"), "second start: the taskbar stays hidden")
+    check(first.process.poll() is None, "second start: the first run goes on")
+    inspector.ask("activate Velmora")
+    key("alt+F4")
+    check(first.wait_exit() == 0 and bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
+          "second start: the first run ends normally and the taskbar is back")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zip", required=True)
@@ -216,6 +280,8 @@ def main():
               'a window titled "Velmora" opens maximised')
         check(bool(wait_until(lambda: inspector.has(taskbar="hidden"), 10)),
               "the taskbar is hidden while the program runs")
+        check(bool(wait_until(lambda: covers_screen(inspector), 10)),
+              f"with the taskbar hidden the window covers the whole screen ({inspector.ask('frame')})")
         inspector.shot("start")
         program.about_by_keys_and_ok()
         inspector.shot("subject-entry")
@@ -242,6 +308,8 @@ def main():
         check(program.wait_exit() == 0, "the Exit button ends the program with exit code 0")
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
               "the taskbar is back after the Exit button")
+        forced_ends(exe, env, inspector)
+        second_start(exe, env, inspector)
         # The operator tool beside it: set, check and clear the user's setting.
         def credentials(*args, stdin=""):
             return subprocess.run(["wine", tool, *args], env=env, input=stdin, text=True,

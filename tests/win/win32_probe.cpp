@@ -15,6 +15,11 @@
 //     region X Y W H        a checksum of the pixels of a client rectangle, to see a change
 //     shot PATH             the whole screen into a 24-bit BMP file
 //     front                 the title of the window in front
+//     frame                 the main window's outer rectangle and the screen's size:
+//                           L T R B W H
+//     minimise              minimises the main window
+//     crash                 makes the main window's process die of an access violation, in a
+//                           thread started in it from here
 #include "shutdown_guard.h"
 #include "win32_workstation.h"
 
@@ -184,6 +189,41 @@ std::string answer(const std::string& line) {
         char title[256] = {};
         GetWindowTextA(GetForegroundWindow(), title, sizeof title);
         return title;
+    }
+    if (command == "frame") {
+        RECT outer{};
+        if (main == nullptr || !GetWindowRect(main, &outer)) {
+            return "none";
+        }
+        std::ostringstream out;
+        out << outer.left << ' ' << outer.top << ' ' << outer.right << ' ' << outer.bottom << ' '
+            << GetSystemMetrics(SM_CXSCREEN) << ' ' << GetSystemMetrics(SM_CYSCREEN);
+        return out.str();
+    }
+    if (command == "minimise") {
+        return main != nullptr && ShowWindow(main, SW_MINIMIZE) ? "ok" : "no";
+    }
+    if (command == "crash") {
+        DWORD pid = 0;
+        if (main == nullptr || GetWindowThreadProcessId(main, &pid) == 0) {
+            return "no";
+        }
+        HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                         PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                     FALSE, pid);
+        if (process == nullptr) {
+            return "no";
+        }
+        // A thread that starts at address 0: the access violation is the program's own.
+        HANDLE thread = CreateRemoteThread(
+            process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(std::uintptr_t{0}),
+            nullptr, 0, nullptr);
+        const bool started = thread != nullptr;
+        if (started) {
+            CloseHandle(thread);
+        }
+        CloseHandle(process);
+        return started ? "ok" : "no";
     }
     return "unknown command";
 }

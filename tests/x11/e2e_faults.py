@@ -476,6 +476,23 @@ def other_display(row):
     row.close_cleanly(program)
 
 
+def second_start(row):
+    """A second start while a run is minimised: it brings the run back to the front and ends."""
+    d = row.desktop
+    first = row.start()
+    d.xdotool("windowminimize", first.window)
+    started = time.monotonic()
+    second = subprocess.run([row.args.program], env=row.program_env(), cwd=row.work,
+                            capture_output=True, timeout=30)
+    row.figures["second"] = f"exit {second.returncode} in {time.monotonic() - started:.2f} s"
+    row.check(second.returncode == 0, f"the second start ended with {second.returncode}")
+    row.check(wait_until(lambda: d.xdotool("getactivewindow").strip() == first.window, 5),
+              "the running window is brought to the front")
+    row.check(first.process.poll() is None and d.panel_hidden(row.panels),
+              "the first run goes on with the panel hidden")
+    row.close_cleanly(first)
+
+
 FULL = ("--wm", "--panel")
 DISPLAY_ROW = "-display other than $DISPLAY"
 ROWS = [
@@ -500,6 +517,7 @@ ROWS = [
     ("setting: station in later XDG dir", FULL, settings_row(station_in_later_dir)),
     ("setting: high-cost hash", FULL, settings_row(high_cost_hash)),
     ("four layouts already set", FULL, four_layouts),
+    ("a second start", FULL, second_start),
     (DISPLAY_ROW, FULL, other_display),
 ]
 

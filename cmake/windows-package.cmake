@@ -14,6 +14,28 @@ foreach(face Sans Serif Mono)
   endforeach()
 endforeach()
 install(FILES /usr/share/doc/fonts-liberation/copyright DESTINATION fonts RENAME LICENSE.txt)
+# Qt's own texts (the error box's button, the context menus) in Russian.
+install(FILES /usr/share/qt6/translations/qtbase_ru.qm DESTINATION translations)
+
+# What travels with the redistributed parts: each one's copyright notices and licence texts.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+               ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+set(licenses
+  "Qt|/usr/share/doc/libqt6core6/copyright|copyright.txt"
+  "Qt|/usr/share/common-licenses/LGPL-3|LGPL-3.txt"
+  "Qt|/usr/share/common-licenses/GPL-3|GPL-3.txt"
+  "gcc-runtime|/usr/share/doc/gcc-mingw-w64-base/copyright|copyright.txt"
+  "gcc-runtime|/usr/share/common-licenses/GPL-3|GPL-3.txt"
+  "mingw-w64|/usr/share/doc/mingw-w64-common/copyright|copyright.txt"
+  "libsodium|/usr/share/doc/libsodium23/copyright|copyright.txt")
+foreach(entry IN LISTS licenses)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 part)
+  list(GET entry 1 source)
+  list(GET entry 2 name)
+  install(FILES ${source} DESTINATION licenses/${part} RENAME ${name})
+endforeach()
 
 # The DLLs the executables and plugins import, found by reading their import tables, from the
 # Windows Qt and the compiler's folders; the system's own DLLs are not among them.
@@ -59,6 +81,6 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmora)
 set(CPACK_PACKAGE_VENDOR Velmora)
 set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 include(CPack)

@@ -183,6 +183,9 @@ int main(int argc, char* argv[]) {
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
         writeText(ToolText::help().toStdString());
+        if (args.isEmpty()) {
+            holdOwnConsole(ToolText::tr("Press Enter to close this window.").toStdString() + "\n");
+        }
         return args.isEmpty() ? kUsage : kOk;
     }
     if (sodium_init() < 0) {

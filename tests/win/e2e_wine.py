@@ -39,7 +39,14 @@ SHIPPED = ["velmora.exe", "velmora-guard.exe", "velmora-credentials.exe", "Qt6Co
            "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
            "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
            "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
-           "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt"]
+           "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt", "translations/qtbase_ru.qm",
+           "README.txt", "licenses/Qt/copyright.txt", "licenses/Qt/LGPL-3.txt",
+           "licenses/Qt/GPL-3.txt", "licenses/gcc-runtime/copyright.txt",
+           "licenses/mingw-w64/copyright.txt", "licenses/libsodium/copyright.txt"]
+
+# What each shipped executable's resources must say (the version is the build's).
+EXECUTABLES = [("velmora.exe", "gui"), ("velmora-guard.exe", "gui"),
+               ("velmora-credentials.exe", "console")]
 
 failures = []
 
@@ -245,6 +252,7 @@ def main():
     parser.add_argument("--zip", required=True)
     parser.add_argument("--inspector", required=True)
     parser.add_argument("--shots", help="a folder for screenshots of each screen")
+    parser.add_argument("--version", required=True, help="the version the package must carry")
     parser.add_argument("--dll-dirs", default="", help="DLL folders, for the inspector only")
     args = parser.parse_args()
 
@@ -256,14 +264,15 @@ def main():
     tool = None
     env = dict(os.environ)
     try:
+        # Flat: unpacked into a folder of the operator's choosing, the program is right there.
+        home = os.path.join(work, "Velmora")
         with zipfile.ZipFile(args.zip) as z:
-            names = z.namelist()
-            z.extractall(work)
-        top = os.path.commonprefix(names).split("/")[0]
-        home = os.path.join(work, top)
-        shipped = {n[len(top) + 1:] for n in names}
+            shipped = {n.rstrip("/") for n in z.namelist()}
+            z.extractall(home)
         missing = [f for f in SHIPPED if f not in shipped]
-        check(not missing, f"the ZIP holds the program, its DLLs, plugins and fonts {missing or ''}")
+        check(not missing, "the ZIP holds the program, its DLLs, plugins, fonts, Qt's Russian "
+                           f"texts, a README and the licences {missing or ''}")
+        check("velmora.exe" in shipped, "the ZIP is flat: velmora.exe at its top")
         exe = os.path.join(home, "velmora.exe")
         tool = os.path.join(home, "velmora-credentials.exe")
         env.pop("WINEPATH", None)
@@ -273,6 +282,11 @@ def main():
         # The inspector keeps wine's desktop, and so its taskbar, up between the runs.
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 30)),
               "the desktop has a taskbar before the program starts")
+
+        for name, kind in EXECUTABLES:
+            said = inspector.ask("resources Z:" + os.path.join(home, name))
+            wanted = f"version={args.version} icon=yes dpi=PerMonitorV2 subsystem={kind}"
+            check(said == wanted, f"{name}: version, icon, DPI-aware manifest ({said})")
 
         # A whole run, ended with Alt+F4.
         program = Program(exe, env, inspector)

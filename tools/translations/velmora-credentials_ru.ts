@@ -4,6 +4,10 @@
 <context>
     <name>ToolText</name>
     <message>
+        <source>Press Enter to close this window.</source>
+        <translation>Нажмите Enter, чтобы закрыть это окно.</translation>
+    </message>
+    <message>
         <source>Usage: velmora-credentials COMMAND [OPTIONS]
 
 Sets the operator user name and password that the program&apos;s sign-in accepts. Without a

@@ -21,20 +21,19 @@ install(FILES /usr/share/qt6/translations/qtbase_ru.qm DESTINATION translations)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+# One folder of files, without subfolders: an uninstall leaves no empty folder behind.
 set(licenses
-  "Qt|/usr/share/doc/libqt6core6/copyright|copyright.txt"
-  "Qt|/usr/share/common-licenses/LGPL-3|LGPL-3.txt"
-  "Qt|/usr/share/common-licenses/GPL-3|GPL-3.txt"
-  "gcc-runtime|/usr/share/doc/gcc-mingw-w64-base/copyright|copyright.txt"
-  "gcc-runtime|/usr/share/common-licenses/GPL-3|GPL-3.txt"
-  "mingw-w64|/usr/share/doc/mingw-w64-common/copyright|copyright.txt"
-  "libsodium|/usr/share/doc/libsodium23/copyright|copyright.txt")
+  "/usr/share/doc/libqt6core6/copyright|Qt.txt"
+  "/usr/share/common-licenses/LGPL-3|LGPL-3.txt"
+  "/usr/share/common-licenses/GPL-3|GPL-3.txt"
+  "/usr/share/doc/gcc-mingw-w64-base/copyright|gcc-runtime.txt"
+  "/usr/share/doc/mingw-w64-common/copyright|mingw-w64.txt"
+  "/usr/share/doc/libsodium23/copyright|libsodium.txt")
 foreach(entry IN LISTS licenses)
   string(REPLACE "|" ";" entry "${entry}")
-  list(GET entry 0 part)
-  list(GET entry 1 source)
-  list(GET entry 2 name)
-  install(FILES ${source} DESTINATION licenses/${part} RENAME ${name})
+  list(GET entry 0 source)
+  list(GET entry 1 name)
+  install(FILES ${source} DESTINATION licenses RENAME ${name})
 endforeach()
 
 # The DLLs the executables and plugins import, found by reading their import tables, from the
@@ -76,6 +75,13 @@ install(CODE "
     execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 ")
+
+# The MSI, from the same installed files: cmake --build . --target msi.
+add_custom_target(msi
+  COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/make-msi.sh ${PROJECT_BINARY_DIR}
+          ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/Velmora-${PROJECT_VERSION}-win64.msi
+  DEPENDS velmora velmora-guard velmora-credentials
+  COMMENT "Velmora-${PROJECT_VERSION}-win64.msi" VERBATIM)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmora)

@@ -40,9 +40,8 @@ SHIPPED = ["velmora.exe", "velmora-guard.exe", "velmora-credentials.exe", "Qt6Co
            "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
            "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
            "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt", "translations/qtbase_ru.qm",
-           "README.txt", "licenses/Qt/copyright.txt", "licenses/Qt/LGPL-3.txt",
-           "licenses/Qt/GPL-3.txt", "licenses/gcc-runtime/copyright.txt",
-           "licenses/mingw-w64/copyright.txt", "licenses/libsodium/copyright.txt"]
+           "README.txt", "licenses/Qt.txt", "licenses/LGPL-3.txt", "licenses/GPL-3.txt",
+           "licenses/gcc-runtime.txt", "licenses/mingw-w64.txt", "licenses/libsodium.txt"]
 
 # What each shipped executable's resources must say (the version is the build's).
 EXECUTABLES = [("velmora.exe", "gui"), ("velmora-guard.exe", "gui"),

@@ -31,6 +31,17 @@ void prepareApplication() {
     win::loadBundledFonts();
 #endif
     installFontSubstitutes();
+    // The windows Qt makes itself (the error box, the calendar pop-up, context menus) and the
+    // views inside them take the design's font too, not the platform's dialog faces, which a
+    // station may lack.
+    const QFont dialogs = designFont("MS Sans Serif", 11);
+    QApplication::setFont(dialogs);
+    // The classes a platform gives faces of its own (Windows: menus, message text, tooltips,
+    // item views).
+    for (const char* kind : {"QMenu", "QMenuBar", "QMenuItem", "QMessageBoxLabel", "QTipLabel",
+                             "QStatusBar", "QAbstractItemView", "QHeaderView"}) {
+        QApplication::setFont(dialogs, kind);
+    }
     installQtTranslations();
 }
 

@@ -1,4 +1,4 @@
-#include "credentials_texts.h"
+#include "tools/credentials_texts.h"
 
 namespace velmora {
 

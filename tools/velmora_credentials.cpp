@@ -1,9 +1,9 @@
 // velmora-credentials: sets, clears and checks the operator credentials setting of a station.
 // The password is never stored, shown or logged: only its Argon2id hash is written.
-#include "credentials_setting.h"
-#include "credentials_texts.h"
-#include "hashed_credentials.h"
-#include "password_prompt.h"
+#include "settings/credentials_setting.h"
+#include "tools/credentials_texts.h"
+#include "core/hashed_credentials.h"
+#include "tools/password_prompt.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "about_box.h"
+#include "ui/about_box.h"
 
-#include "design_font.h"
-#include "shadow_label.h"
+#include "ui/design_font.h"
+#include "ui/shadow_label.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "clock.h"
-#include "operator_credentials.h"
-#include "test_controller.h"
-#include "test_view.h"
-#include "workstation.h"
+#include "core/clock.h"
+#include "core/operator_credentials.h"
+#include "core/test_controller.h"
+#include "core/test_view.h"
+#include "platform/workstation.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "messages.h"
+#include "core/messages.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound_player.h"
-#include "workstation.h"
+#include "platform/nix/sound_player.h"
+#include "platform/workstation.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "about_box.h"
-#include "clock.h"
-#include "main_window.h"
-#include "operator_credentials.h"
-#include "workstation.h"
+#include "ui/about_box.h"
+#include "core/clock.h"
+#include "ui/main_window.h"
+#include "core/operator_credentials.h"
+#include "platform/workstation.h"
 
 #include <memory>
 

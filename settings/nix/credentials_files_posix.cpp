@@ -1,6 +1,6 @@
 // The operator credentials setting's files through POSIX calls: nothing is followed when
 // writing, and nothing that is there counts as absent when reading.
-#include "credentials_setting_files.h"
+#include "settings/credentials_setting_files.h"
 
 #include <QDir>
 #include <QFile>

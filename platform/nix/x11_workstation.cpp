@@ -1,6 +1,6 @@
-#include "x11_workstation.h"
+#include "platform/nix/x11_workstation.h"
 
-#include "keyboard_layouts.h"
+#include "platform/nix/keyboard_layouts.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>

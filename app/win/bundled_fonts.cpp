@@ -1,4 +1,4 @@
-#include "bundled_fonts.h"
+#include "app/win/bundled_fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "pointer_position.h"
+#include "platform/win/pointer_position.h"
 
 namespace velmora::win {
 

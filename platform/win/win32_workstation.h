@@ -1,7 +1,7 @@
 #pragma once
 
-#include "win32_calls.h"
-#include "workstation.h"
+#include "platform/win/win32_calls.h"
+#include "platform/workstation.h"
 
 namespace velmora::win {
 

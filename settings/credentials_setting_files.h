@@ -1,9 +1,9 @@
 #pragma once
 
 // The file-system side of the operator credentials setting, one implementation a platform
-// (platform/nix: POSIX calls, platform/win: Win32). The parsing and the rules about what a
+// (nix: POSIX calls, win: Win32). The parsing and the rules about what a
 // setting means live in credentials_setting.cpp and are the same everywhere.
-#include "credentials_setting.h"
+#include "settings/credentials_setting.h"
 
 #include <QByteArray>
 #include <QString>

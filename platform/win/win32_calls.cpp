@@ -1,4 +1,4 @@
-#include "win32_calls.h"
+#include "platform/win/win32_calls.h"
 
 #include <mmsystem.h>
 

@@ -1,6 +1,6 @@
-#include "shutdown_guard.h"
+#include "app/win/shutdown_guard.h"
 
-#include "taskbar.h"
+#include "platform/win/taskbar.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

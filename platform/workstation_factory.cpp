@@ -1,9 +1,9 @@
-#include "workstation_factory.h"
+#include "platform/workstation_factory.h"
 
 #ifdef _WIN32
-#include "win32_workstation.h"
+#include "platform/win/win32_workstation.h"
 #else
-#include "x11_workstation.h"
+#include "platform/nix/x11_workstation.h"
 
 #include <QGuiApplication>
 #endif

@@ -1,18 +1,18 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "app_identity.h"
-#include "credentials_setting.h"
-#include "design_font.h"
-#include "workstation_factory.h"
+#include "ui/app_identity.h"
+#include "settings/credentials_setting.h"
+#include "ui/design_font.h"
+#include "platform/workstation_factory.h"
 
 #ifdef _WIN32
-#include "bundled_fonts.h"
-#include "shutdown_guard.h"
+#include "app/win/bundled_fonts.h"
+#include "app/win/shutdown_guard.h"
 #else
-#include "signal_closer.h"
-#include "sound_player.h"
+#include "app/nix/signal_closer.h"
+#include "platform/nix/sound_player.h"
 #endif
-#include "translations.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QStyleFactory>

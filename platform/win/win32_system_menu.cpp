@@ -1,4 +1,4 @@
-#include "win32_system_menu.h"
+#include "platform/win/win32_system_menu.h"
 
 #include <windows.h>
 

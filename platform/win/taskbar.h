@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win32_calls.h"
+#include "platform/win/win32_calls.h"
 
 namespace velmora::win {
 

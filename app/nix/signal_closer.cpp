@@ -1,4 +1,4 @@
-#include "signal_closer.h"
+#include "app/nix/signal_closer.h"
 
 #include <QSocketNotifier>
 #include <QWidget>

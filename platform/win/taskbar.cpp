@@ -1,4 +1,4 @@
-#include "taskbar.h"
+#include "platform/win/taskbar.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hashed_credentials.h"
-#include "operator_credentials.h"
+#include "core/hashed_credentials.h"
+#include "core/operator_credentials.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,7 +81,7 @@ struct SettingsError {
 // Writes the setting as a new file renamed into place, never following a symbolic link at the
 // file or its folder. The user's file (ownerOnly) gets mode 0600 in a 0700 folder, a station
 // file 0644 in a 0755 folder, whatever the umask (set meanwhile, so one thread at a time). On
-// Windows the file takes the rights of its folder (see platform/win).
+// Windows the file takes the rights of its folder (see win/).
 SettingsError writeCredentials(const QString& file, const std::string& user,
                                const std::string& hash, bool ownerOnly);
 // Removes the file (a symbolic link there is removed, not followed). removed tells whether

@@ -1,6 +1,6 @@
-#include "credentials_setting.h"
+#include "settings/credentials_setting.h"
 
-#include "credentials_setting_files.h"
+#include "settings/credentials_setting_files.h"
 
 #include <QStringDecoder>
 

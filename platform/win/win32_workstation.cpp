@@ -1,7 +1,7 @@
-#include "win32_workstation.h"
+#include "platform/win/win32_workstation.h"
 
-#include "pointer_position.h"
-#include "taskbar.h"
+#include "platform/win/pointer_position.h"
+#include "platform/win/taskbar.h"
 
 #include <mmsystem.h>
 

@@ -8,7 +8,7 @@
 // gets rights of its own, not inherited: administrators and SYSTEM change it, users read it.
 // What %PROGRAMDATA% would pass on lets every user add files to a folder made in it, and so
 // plant a station setting where there is none.
-#include "credentials_setting_files.h"
+#include "settings/credentials_setting_files.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "sound_player.h"
+#include "platform/nix/sound_player.h"
 
 #include <QHash>
 #include <QSoundEffect>

@@ -1,9 +1,9 @@
 #include "app/application.h"
 
-#include "ui/app_identity.h"
-#include "settings/credentials_setting.h"
-#include "ui/design_font.h"
 #include "platform/workstation_factory.h"
+#include "settings/credentials_setting.h"
+#include "ui/app_identity.h"
+#include "ui/design_font.h"
 
 #ifdef _WIN32
 #include "app/win/bundled_fonts.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/about_box.h"
 #include "core/clock.h"
-#include "ui/main_window.h"
 #include "core/operator_credentials.h"
 #include "platform/workstation.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
 
 #include <memory>
 

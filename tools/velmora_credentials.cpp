@@ -1,8 +1,8 @@
 // velmora-credentials: sets, clears and checks the operator credentials setting of a station.
 // The password is never stored, shown or logged: only its Argon2id hash is written.
+#include "core/hashed_credentials.h"
 #include "settings/credentials_setting.h"
 #include "tools/credentials_texts.h"
-#include "core/hashed_credentials.h"
 #include "tools/password_prompt.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "tests/core/controller_fixture.h"
 #include "core/messages.h"
 #include "core/resource.h"
+#include "tests/core/controller_fixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "tests/core/fake_clock.h"
-#include "tests/core/fake_view.h"
 #include "core/operator_credentials.h"
 #include "core/test_controller.h"
+#include "tests/core/fake_clock.h"
+#include "tests/core/fake_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // velmora-credentials from outside: what each command writes, says and exits with.
-#include "settings/credentials_setting.h"
 #include "core/hashed_credentials.h"
+#include "settings/credentials_setting.h"
 #include "tests/tools/temp_config.h"
 
 #include <QtTest>

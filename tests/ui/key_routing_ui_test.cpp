@@ -1,7 +1,7 @@
 #include "tests/ui/ui_fixture.h"
 
-#include "ui/answer_scale.h"
 #include "core/resource.h"
+#include "ui/answer_scale.h"
 #include "ui/system_menu.h"
 
 #include <QAbstractItemView>

@@ -1,11 +1,11 @@
 #include "tests/ui/ui_fixture.h"
 
-#include "ui/answer_scale.h"
-#include "ui/date_edit.h"
 #include "core/messages.h"
-#include "tests/ui/reference_picture.h"
 #include "core/resource.h"
 #include "core/scoring.h"
+#include "tests/ui/reference_picture.h"
+#include "ui/answer_scale.h"
+#include "ui/date_edit.h"
 #include "ui/system_menu.h"
 
 #include <QCalendarWidget>

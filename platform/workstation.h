@@ -11,6 +11,7 @@ class Workstation {
 public:
     virtual ~Workstation() = default;
 
+    // Hides the panels: the taskbar on Windows, every dock window on X11.
     virtual void hideTaskbar() = 0;
     // Shows again exactly what hideTaskbar hid.
     virtual void showTaskbar() = 0;

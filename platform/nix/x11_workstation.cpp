@@ -251,7 +251,7 @@ void X11Workstation::hideTaskbar() {
     hiding_ = true;
     // New windows mapped, windows destroyed, and changes of the managed clients' list.
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | PropertyChangeMask);
-    hideDocks();
+    hidePanels();
 }
 
 void X11Workstation::handleEvents() {
@@ -279,11 +279,11 @@ void X11Workstation::handleEvents() {
     }
     if (look && hiding_) {
         ErrorsIgnored guard(d);
-        hideDocks();
+        hidePanels();
     }
 }
 
-void X11Workstation::hideDocks() {
+void X11Workstation::hidePanels() {
     Display* d = dpy(display_);
     const Window root = DefaultRootWindow(d);
     const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);

@@ -43,7 +43,8 @@ public:
 
 private:
     explicit X11Workstation(void* display);
-    void hideDocks();
+    // Hides every mapped panel: a window of the dock type.
+    void hidePanels();
     void handleEvents();
     bool ensureLayouts(const std::vector<std::string>& wanted);
     void prepareLayouts();

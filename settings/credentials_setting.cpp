@@ -11,7 +11,6 @@ namespace {
 constexpr std::string_view kSection = "[OperatorCredentials]";
 constexpr std::string_view kUserKey = "UserName";
 constexpr std::string_view kHashKey = "PasswordHash";
-constexpr int kMaxFieldChars = 32767;
 
 StoredCredentials fault(StoredCredentials stored, StoredCredentials::Fault why, int error = 0) {
     stored.state = StoredCredentials::Malformed;

@@ -88,6 +88,9 @@ SettingsError writeCredentials(const QString& file, const std::string& user,
 // there was one.
 SettingsError clearCredentials(const QString& file, bool* removed = nullptr);
 
+// What a sign-in field holds, in UTF-16 characters: the user name and the password alike.
+inline constexpr int kMaxFieldChars = 32767;
+
 // Whether a user name can be stored and typed in the sign-in field: UTF-8, at most the field's
 // 32,767 characters, no control characters other than tab.
 bool isStorableUserName(std::string_view user);

@@ -23,8 +23,6 @@ namespace {
 
 enum Exit { kOk = 0, kNotSet = 1, kUsage = 2, kMalformed = 3, kFailed = 4 };
 
-constexpr int kMaxFieldChars = 32767; // what the sign-in fields hold
-
 void say(const QString& text) {
     writeText(text.toStdString() + "\n");
 }

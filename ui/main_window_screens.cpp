@@ -36,31 +36,69 @@ void setCaptionColour(QWidget* w, const QColor& colour) {
     w->setPalette(p);
 }
 
-// Glyph-to-text gaps of the two buttons of the sign-in screen.
-constexpr int kEnterGlyphSpacing = 12;
-constexpr int kExitGlyphSpacing = 8;
+QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
+    switch (spec.kind) {
+    case ControlKind::Frame:
+        return new CaptionFrame(parent);
+    case ControlKind::SexList:
+        return new QComboBox(parent);
+    case ControlKind::DateField:
+        return new DateEdit(parent);
+    case ControlKind::LineEdit:
+        return new QLineEdit(parent);
+    case ControlKind::GlyphButton:
+        return new GlyphButton(spec.glyphSpacing, parent);
+    case ControlKind::Instruction:
+        return new QTextEdit(parent);
+    case ControlKind::Scale:
+        return new AnswerScale(parent);
+    case ControlKind::Statement:
+        return new QPlainTextEdit(parent);
+    case ControlKind::Button:
+        return new QPushButton(parent);
+    case ControlKind::StatusBar:
+        return new HintStatusBar(kProgressPanelWidth, parent);
+    }
+    return nullptr;
+}
+
+// Makes a screen's controls in the table's order, each named and under its parent.
+template <std::size_t N> void makeControls(const ControlSpec (&table)[N], QWidget* screen) {
+    for (const ControlSpec& spec : table) {
+        QWidget* parent = screen->objectName() == QLatin1String(spec.parent)
+                              ? screen
+                              : screen->findChild<QWidget*>(QString::fromLatin1(spec.parent));
+        makeControl(spec, parent)->setObjectName(QString::fromLatin1(spec.name));
+    }
+}
+
+template <class W> W* controlOf(const QWidget* screen, const char* name) {
+    return screen->findChild<W*>(QString::fromLatin1(name));
+}
 
 } // namespace
 
 void MainWindow::buildPasswordScreen() {
-    gbSex_ = new CaptionFrame(paPassword_);
-    cbSex_ = new QComboBox(gbSex_);
+    makeControls(kPasswordScreen, paPassword_);
+    gbSex_ = controlOf<CaptionFrame>(paPassword_, "gbSex");
+    cbSex_ = controlOf<QComboBox>(paPassword_, "cbSex");
+    ceDateBurn_ = controlOf<DateEdit>(paPassword_, "ceDateBurn");
+    groupBoxUser_ = controlOf<CaptionFrame>(paPassword_, "GroupBoxUser");
+    editUser_ = controlOf<QLineEdit>(paPassword_, "EditUser");
+    groupBoxPasswrd_ = controlOf<CaptionFrame>(paPassword_, "GroupBoxPasswrd");
+    editPassword_ = controlOf<QLineEdit>(paPassword_, "EditPassword");
+    btnEnter_ = controlOf<GlyphButton>(paPassword_, "BtnEnter");
+    btnExit_ = controlOf<GlyphButton>(paPassword_, "BtnExit");
+
     cbSex_->setEditable(true);
     cbSex_->setInsertPolicy(QComboBox::NoInsert);
     cbSex_->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});
-    ceDateBurn_ = new DateEdit(gbSex_);
-    groupBoxUser_ = new CaptionFrame(paPassword_);
-    editUser_ = new QLineEdit(groupBoxUser_);
-    groupBoxPasswrd_ = new CaptionFrame(paPassword_);
-    editPassword_ = new QLineEdit(groupBoxPasswrd_);
     auto* star = new PasswordStarStyle();
     star->setParent(editPassword_);
     editPassword_->setStyle(star);
     editPassword_->setEchoMode(QLineEdit::Password);
 
-    btnEnter_ = new GlyphButton(kEnterGlyphSpacing, paPassword_);
     btnEnter_->setIcon(twoStateGlyph(QStringLiteral("enter")));
-    btnExit_ = new GlyphButton(kExitGlyphSpacing, paPassword_);
     btnExit_->setIcon(twoStateGlyph(QStringLiteral("exit")));
     for (QPushButton* b : {btnEnter_, btnExit_}) {
         b->setAutoDefault(false);
@@ -83,8 +121,17 @@ void MainWindow::buildPasswordScreen() {
 }
 
 void MainWindow::buildTestScreen() {
-    gbInstr_ = new CaptionFrame(paTest_);
-    mInstruction_ = new QTextEdit(gbInstr_);
+    makeControls(kTestScreen, paTest_);
+    gbInstr_ = controlOf<CaptionFrame>(paTest_, "gbInstr");
+    mInstruction_ = controlOf<QTextEdit>(paTest_, "mInstruction");
+    gbQuestions_ = controlOf<CaptionFrame>(paTest_, "gbQuestions");
+    scale_ = controlOf<AnswerScale>(paTest_, "paScale");
+    meLeft_ = controlOf<QPlainTextEdit>(paTest_, "meLeft");
+    meRight_ = controlOf<QPlainTextEdit>(paTest_, "meRight");
+    bbFinish_ = controlOf<QPushButton>(paTest_, "bbFinish");
+    bbStart_ = controlOf<QPushButton>(paTest_, "bbStart");
+    sbShotInstr_ = controlOf<HintStatusBar>(paTest_, "sbShotInstr");
+
     mInstruction_->setReadOnly(true);
     mInstruction_->setAcceptRichText(false);
     mInstruction_->setTabChangesFocus(false);
@@ -103,12 +150,8 @@ void MainWindow::buildTestScreen() {
     instructionLines_ = int(instructionLines().size());
     mInstruction_->setAccessibleName(QStringLiteral("Инструкция"));
 
-    gbQuestions_ = new CaptionFrame(paTest_);
-    scale_ = new AnswerScale(gbQuestions_);
     scale_->setAccessibleName(QStringLiteral("Шкала оценок 2 1 0 1 2"));
     scale_->setOnPress([this] { controller_.sbAnswerSelectClick(); });
-    meLeft_ = new QPlainTextEdit(gbQuestions_);
-    meRight_ = new QPlainTextEdit(gbQuestions_);
     for (QPlainTextEdit* me : {meLeft_, meRight_}) {
         me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         me->setWordWrapMode(QTextOption::WordWrap);
@@ -119,9 +162,7 @@ void MainWindow::buildTestScreen() {
     meLeft_->setAccessibleName(QStringLiteral("Высказывание 1"));
     meRight_->setAccessibleName(QStringLiteral("Высказывание 2"));
 
-    bbFinish_ = new QPushButton(paTest_);
     bbFinish_->setEnabled(false);
-    bbStart_ = new QPushButton(paTest_);
     for (QPushButton* b : {bbFinish_, bbStart_}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -131,7 +172,6 @@ void MainWindow::buildTestScreen() {
     connect(bbFinish_, &QPushButton::clicked, this, [this] { controller_.bbFinishClick(); });
     connect(bbStart_, &QPushButton::clicked, this, [this] { controller_.bbStartClick(); });
 
-    sbShotInstr_ = new HintStatusBar(kProgressPanelWidth, paTest_);
     sbShotInstr_->setAccessibleName(QStringLiteral("Строка подсказки"));
     for (int i = 0; i < 2; ++i) {
         statusPanels_[i] = sbShotInstr_->panel(i);
@@ -156,30 +196,6 @@ void MainWindow::applySpecs() {
             setControlText(w, QString::fromUtf8(spec.text));
         }
     };
-    // Name the widgets first, so that the tables find them.
-    const std::pair<QWidget*, const char*> names[] = {
-        {gbSex_, "gbSex"},
-        {cbSex_, "cbSex"},
-        {ceDateBurn_, "ceDateBurn"},
-        {groupBoxUser_, "GroupBoxUser"},
-        {editUser_, "EditUser"},
-        {groupBoxPasswrd_, "GroupBoxPasswrd"},
-        {editPassword_, "EditPassword"},
-        {btnEnter_, "BtnEnter"},
-        {btnExit_, "BtnExit"},
-        {gbInstr_, "gbInstr"},
-        {mInstruction_, "mInstruction"},
-        {gbQuestions_, "gbQuestions"},
-        {scale_, "paScale"},
-        {meLeft_, "meLeft"},
-        {meRight_, "meRight"},
-        {bbFinish_, "bbFinish"},
-        {bbStart_, "bbStart"},
-        {sbShotInstr_, "sbShotInstr"},
-    };
-    for (const auto& [w, name] : names) {
-        w->setObjectName(QString::fromLatin1(name));
-    }
     for (const auto& spec : kPasswordScreen) {
         apply(spec);
     }

@@ -32,43 +32,9 @@ QString fromUtf8(std::string_view text) {
 } // namespace
 
 QWidget* MainWindow::widgetOf(Element element) const {
-    switch (element) {
-    case Element::PaPassword:
-        return paPassword_;
-    case Element::GroupBoxUser:
-        return groupBoxUser_;
-    case Element::EditUser:
-        return editUser_;
-    case Element::GroupBoxPasswrd:
-        return groupBoxPasswrd_;
-    case Element::EditPassword:
-        return editPassword_;
-    case Element::BtnEnter:
-        return btnEnter_;
-    case Element::BtnExit:
-        return btnExit_;
-    case Element::gbSex:
-        return gbSex_;
-    case Element::cbSex:
-        return cbSex_;
-    case Element::paTest:
-        return paTest_;
-    case Element::sbShotInstr:
-        return sbShotInstr_;
-    case Element::bbFinish:
-        return bbFinish_;
-    case Element::gbQuestions:
-        return gbQuestions_;
-    case Element::meLeft:
-        return meLeft_;
-    case Element::meRight:
-        return meRight_;
-    case Element::bbStart:
-        return bbStart_;
-    case Element::mInstruction:
-        return mInstruction_;
-    }
-    return nullptr;
+    // Each control's objectName is its element's name.
+    const std::string_view name = elementName(element);
+    return findChild<QWidget*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
 }
 
 void MainWindow::releaseFocusFrom(QWidget* widget) {

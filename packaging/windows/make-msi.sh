@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 stage=$(mktemp -d "${TMPDIR:-/tmp}/velmora-msi.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage/files" >/dev/null
-cp "$here/velmora.wxs" "$build/ui/velmora.ico" "$stage/"
+cp "$here/velmora.wxs" "$build/app/velmora.ico" "$stage/"
 cd "$stage"
 find files -type f | LC_ALL=C sort |
   wixl-heat --prefix files/ --directory-ref INSTALLDIR --component-group Files \

@@ -22,8 +22,8 @@
 //                           dpi=AWARENESS|none subsystem=gui|console
 //     crash                 makes the main window's process die of an access violation, in a
 //                           thread started in it from here
-#include "shutdown_guard.h"
-#include "win32_workstation.h"
+#include "app/win/shutdown_guard.h"
+#include "platform/win/win32_workstation.h"
 
 #include <windows.h>
 

@@ -6,6 +6,8 @@
 #include "tools/password_prompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringList>
@@ -150,6 +152,17 @@ int clearCommand(const CredentialsFiles& files, bool system) {
     return kOk;
 }
 
+int prepareCommand(const CredentialsFiles& files, bool system) {
+    const QString file = system ? files.systemTarget() : files.user;
+    const SettingsError error = prepareCredentialsFolder(file, !system);
+    if (!error.ok()) {
+        return fail(ToolText::whatFailed(error));
+    }
+    say(ToolText::tr("Settings folder ready: %1")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).path())));
+    return kOk;
+}
+
 int checkCommand(const StoredCredentials& stored) {
     switch (stored.state) {
     case StoredCredentials::Absent:
@@ -211,6 +224,9 @@ int main(int argc, char* argv[]) {
     }
     if (command == QLatin1String("clear")) {
         return clearCommand(files, system);
+    }
+    if (command == QLatin1String("prepare")) {
+        return prepareCommand(files, system);
     }
     if (command == QLatin1String("check")) {
         return checkCommand(system ? readStationCredentials(files) : readCredentials(files));

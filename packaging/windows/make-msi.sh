@@ -15,5 +15,8 @@ cd "$stage"
 find files -type f | LC_ALL=C sort |
   wixl-heat --prefix files/ --directory-ref INSTALLDIR --component-group Files \
     --var var.SourceDir --win64 >files.wxs
+# The credentials tool's file, which the installer runs.
+tool=$(sed -n 's|.*<File Id="\([^"]*\)".*/velmora-credentials.exe".*|\1|p' files.wxs)
+[[ -n $tool ]] || { echo "make-msi: no velmora-credentials.exe among the files" >&2; exit 1; }
 wixl --arch x64 -D SourceDir=files -D Win64=yes -D Version="$version" -D Icon=velmora.ico \
-  -o "$out" velmora.wxs files.wxs
+  -D ToolFile="$tool" -o "$out" velmora.wxs files.wxs

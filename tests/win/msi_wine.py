@@ -30,15 +30,20 @@ def msiexec(env, *args):
     return wine("msiexec", *args, "/qn", env=env).returncode
 
 
-def installed_versions(env):
-    """DisplayVersion of every product named Velmora in the uninstall list."""
+def installed(env):
+    """(product code, DisplayVersion) of every product named Velmora in the uninstall list."""
     listed = wine("reg", "query", UNINSTALL_KEY, "/s", env=env).stdout
-    versions = []
+    products = []
     for block in re.split(r"\r?\n(?=HKEY_)", listed):
         if re.search(r"DisplayName\s+REG_SZ\s+Velmora\s*$", block, re.M):
             found = re.search(r"DisplayVersion\s+REG_SZ\s+(\S+)", block)
-            versions.append(found.group(1) if found else "?")
-    return sorted(versions)
+            products.append((block.strip().splitlines()[0].split("\\")[-1].strip(),
+                             found.group(1) if found else "?"))
+    return products
+
+
+def installed_versions(env):
+    return sorted(version for _, version in installed(env))
 
 
 def main():
@@ -67,6 +72,10 @@ def main():
     work = tempfile.mkdtemp(prefix="velmora-msi-")
     inspector = None
     try:
+        # What a failed earlier run may have left in the prefix goes first.
+        for code, _ in installed(env):
+            msiexec(env, "/x", code)
+        shutil.rmtree(station, ignore_errors=True)
         # The previous release, as far as Windows Installer can tell: a lower version.
         previous = os.path.join(work, "previous.msi")
         subprocess.run(["bash", args.make_msi, args.build, "2.0", previous], check=True,
@@ -81,6 +90,8 @@ def main():
               os.path.exists(os.path.join(home, "velmora-guard.exe")) and
               os.path.exists(os.path.join(home, "platforms", "qwindows.dll")),
               "the program is in Program Files\\Velmora")
+        check(os.path.isdir(station) and not os.listdir(station),
+              "the installer made the station's settings folder, empty")
         shortcuts = sorted(f for m in menus if os.path.isdir(m) for f in os.listdir(m))
         check(shortcuts == ["Velmora operator credentials.lnk", "Velmora.lnk"],
               f"the Start menu has the program and the credentials tool {shortcuts}")

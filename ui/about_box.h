@@ -9,6 +9,8 @@ class QTimer;
 
 namespace velmora {
 
+class DesignScale;
+
 // The About box: names the program and its version, and its OK button is the way into the
 // test. Modeless, created hidden; centred on the screen the first time it is shown and shown
 // again where it was left.
@@ -22,6 +24,10 @@ public:
     // Makes the box visible when it is hidden; an open box is neither raised nor activated.
     void showFromMenu();
     QPushButton* okButton() const { return okButton_; }
+    // The box is drawn at the scale of this window, taken each time the box is opened.
+    void setScaleSource(const QWidget* window) { scaleSource_ = window; }
+    void setDesignScale(const DesignScale& scale);
+    static constexpr QSize kClientSize{298, 225};
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,6 +40,7 @@ private:
     void keepCentredWhileFramed();
 
     QPushButton* okButton_;
+    const QWidget* scaleSource_ = nullptr;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
     QTimer* centring_ = nullptr;

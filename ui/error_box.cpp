@@ -1,6 +1,7 @@
 #include "error_box.h"
 
 #include "app_identity.h"
+#include "design_scale.h"
 
 #include <QMessageBox>
 
@@ -15,6 +16,7 @@ void showFrameworkError(QWidget* parent, const QString& message) {
                     frameworkErrorText(message), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("FrameworkErrorBox"));
     box.setTextFormat(Qt::PlainText); // user text is never markup
+    scaleWindowFont(&box, DesignScale::of(parent));
     box.exec();
     // Back to the window the error came from, with its focus where the handler left it.
     if (parent != nullptr) {

@@ -6,6 +6,7 @@
 #include "caption_frame.h"
 #include "date_edit.h"
 #include "design_font.h"
+#include "design_scale.h"
 #include "error_box.h"
 #include "glyph_button.h"
 #include "glyphs.h"
@@ -104,7 +105,7 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/velmora-256.png")));
-    setFont(designFont("MS Sans Serif", 11));
+    setDesignFont(this, designFont("MS Sans Serif", 11), 11);
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);
@@ -274,8 +275,8 @@ void MainWindow::applySpecs() {
         if (w == nullptr) {
             return;
         }
-        w->setGeometry(spec.geometry);
-        w->setFont(designFont(spec.face, spec.pixelSize, spec.bold));
+        setDesignGeometry(w, spec.geometry);
+        setDesignFont(w, designFont(spec.face, spec.pixelSize, spec.bold), spec.pixelSize);
         setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
         // An empty text in the tables is no design text: the control keeps what it was built
         // with (the instruction).
@@ -617,8 +618,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::layoutScreens() {
     paPassword_->setGeometry(rect());
     paTest_->setGeometry(rect());
+    // The design scaled to the room the window has, the status bar along its bottom edge.
+    const DesignScale scale = DesignScale::fitClientArea(size());
+    if (scale != DesignScale::of(this)) {
+        scale.apply(this);
+    }
     if (sbShotInstr_ != nullptr) {
-        sbShotInstr_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+        sbShotInstr_->setGeometry(scale.statusBar(size()));
     }
 }
 
@@ -767,13 +773,12 @@ void MainWindow::clearInstruction() {
 void MainWindow::setInstructionFont(int pixelSize, bool bold, Rgb colour) {
     // The face stays; size, weight and colour change.
     QFont font = mInstruction_->font();
-    font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    mInstruction_->setFont(font);
-    mInstruction_->document()->setDefaultFont(font);
+    setDesignFont(mInstruction_, font, pixelSize);
+    mInstruction_->document()->setDefaultFont(mInstruction_->font());
     QPalette p = mInstruction_->palette();
     p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
     mInstruction_->setPalette(p);

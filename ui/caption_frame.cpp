@@ -22,7 +22,8 @@ QRect CaptionFrame::captionRect() const {
     if (title().isEmpty()) {
         return {};
     }
-    return {DesignScale::of(this).length(kCaptionIndent), 0, fontMetrics().horizontalAdvance(title()), fontMetrics().height()};
+    return {DesignScale::of(this).length(kCaptionIndent), 0,
+            fontMetrics().horizontalAdvance(title()), fontMetrics().height()};
 }
 
 void CaptionFrame::paintEvent(QPaintEvent*) {

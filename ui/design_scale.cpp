@@ -33,8 +33,8 @@ constexpr int contentBottom() {
     return bottom;
 }
 
-// Tiny while a window manager is still placing the window; never zero, so fonts stay valid.
-constexpr double kSmallestFactor = 1.0 / 64;
+// Tiny while a window manager is still placing the window; never zero.
+constexpr double kSmallestFactor = 1.0 / 4096;
 
 // The designed top-left of a control in the coordinates of the nearest ancestor without a
 // designed geometry.
@@ -95,9 +95,8 @@ DesignScale DesignScale::fitClientArea(QSize clientArea) {
     const int designWidth = scaled.length(kClientWidth);
     const int designHeight = scaled.length(kClientHeight - kStatusBarHeight);
     const int above = clientArea.height() - scaled.length(kStatusBarHeight);
-    return {factor,
-            QPoint(std::max(0, (clientArea.width() - designWidth) / 2),
-                   std::max(0, (above - designHeight) / 2))};
+    return {factor, QPoint(std::max(0, (clientArea.width() - designWidth) / 2),
+                           std::max(0, (above - designHeight) / 2))};
 }
 
 DesignScale DesignScale::of(const QWidget* widget) {

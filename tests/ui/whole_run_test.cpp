@@ -2,6 +2,7 @@
 
 #include "answer_scale.h"
 #include "date_edit.h"
+#include "design_scale.h"
 #include "messages.h"
 #include "reference_picture.h"
 #include "resource.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 
@@ -25,6 +27,20 @@ namespace {
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Run on a screen of its own (VELMORA_PICTURE_SCREEN, e.g. "1920x1080"), the window is
+// maximised, as the program opens it, and the pictures carry the screen's name.
+QString pictureScreen() {
+    return qEnvironmentVariable("VELMORA_PICTURE_SCREEN");
+}
+
+void maximiseOnPictureScreen(MainWindow& window) {
+    if (pictureScreen().isEmpty()) {
+        return;
+    }
+    window.showMaximized();
+    QTRY_COMPARE(window.frameGeometry(), window.screen()->availableGeometry());
 }
 
 const QString kInstructionFirstLine = QStringLiteral(
@@ -91,7 +107,9 @@ void WholeRunTest::initTestCase() {
 void WholeRunTest::look(QWidget* widget, const QString& name) {
     QVERIFY(QTest::qWaitForWindowExposed(widget->window()));
     QString why;
-    if (!matchesReference(widget, name, &why)) {
+    const QString screen = pictureScreen();
+    if (!matchesReference(widget, screen.isEmpty() ? name : name + QLatin1Char('-') + screen,
+                          &why)) {
         mismatches_ << why;
         qWarning("%s", qPrintable(why));
     }
@@ -122,6 +140,7 @@ void WholeRunTest::checkFocusChains(UiSession& ui, const char* stage) {
 void WholeRunTest::wholeRunLooksAsDesigned() {
     mismatches_.clear();
     UiSession ui(FixedCredentials("operator", "secret"));
+    maximiseOnPictureScreen(ui.window());
     const QString notShipped = faceNotShipped();
     QVERIFY2(notShipped.isEmpty(), qPrintable(notShipped));
     QCOMPARE(ui.workstation.calls,
@@ -275,7 +294,7 @@ void WholeRunTest::wholeRunLooksAsDesigned() {
     QVERIFY(!ui.find<QWidget>("gbQuestions")->isVisible());
     QVERIFY(!ui.find<QWidget>("sbShotInstr")->isVisible());
     QVERIFY(!ui.find<QWidget>("bbFinish")->isVisible());
-    QCOMPARE(instruction->font().pixelSize(), 32);
+    QCOMPARE(instruction->font().pixelSize(), DesignScale::of(instruction).pixels(32));
     QVERIFY(instruction->font().bold());
     QCOMPARE(instruction->palette().color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(ui.find<QGroupBox>("gbInstr")->title(), QStringLiteral(" Инструкция "));
@@ -305,6 +324,7 @@ void WholeRunTest::wholeRunLooksAsDesigned() {
 
 void WholeRunTest::keyboardOnlyRunFocusChains() {
     UiSession ui(FixedCredentials("operator", "secret"));
+    maximiseOnPictureScreen(ui.window());
     // The window menu from the keyboard; its last entry opens the About box, Enter is its OK.
     ui.key(Qt::Key_Menu);
     QVERIFY(QTest::qWaitForWindowExposed(ui.window().systemMenu()));

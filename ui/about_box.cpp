@@ -2,6 +2,7 @@
 
 #include "design_font.h"
 #include "design_scale.h"
+#include "dialog_border.h"
 #include "shadow_label.h"
 
 #include <QApplication>
@@ -170,6 +171,13 @@ void AboutBox::keepCentredWhileFramed() {
     }
     checksLeft_ = kChecks;
     centring_->start();
+}
+
+void AboutBox::showEvent(QShowEvent* event) {
+    // The native window exists by now and is not mapped yet: the border is told before the
+    // window manager frames it.
+    giveDialogBorder(this);
+    QDialog::showEvent(event);
 }
 
 void AboutBox::OKButtonClick() {

@@ -2,6 +2,7 @@
 
 #include "app_identity.h"
 #include "design_scale.h"
+#include "dialog_border.h"
 
 #include <QMessageBox>
 
@@ -17,6 +18,7 @@ void showFrameworkError(QWidget* parent, const QString& message) {
     box.setObjectName(QStringLiteral("FrameworkErrorBox"));
     box.setTextFormat(Qt::PlainText); // user text is never markup
     scaleWindowFont(&box, DesignScale::of(parent));
+    giveDialogBorder(&box);
     box.exec();
     // Back to the window the error came from, with its focus where the handler left it.
     if (parent != nullptr) {

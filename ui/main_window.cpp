@@ -8,6 +8,7 @@
 #include "design_font.h"
 #include "design_scale.h"
 #include "error_box.h"
+#include "focus_mark.h"
 #include "glyph_button.h"
 #include "glyphs.h"
 #include "hint_status_bar.h"
@@ -243,6 +244,10 @@ void MainWindow::buildTestScreen() {
         me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setTabChangesFocus(true);
+    }
+    for (QWidget* box : {static_cast<QWidget*>(mInstruction_), static_cast<QWidget*>(meLeft_),
+                         static_cast<QWidget*>(meRight_)}) {
+        FocusMark::attach(box);
     }
     meLeft_->setAccessibleName(QStringLiteral("Высказывание 1"));
     meRight_->setAccessibleName(QStringLiteral("Высказывание 2"));

@@ -88,6 +88,7 @@ private slots:
     void initTestCase();
     void wholeRunLooksAsDesigned();
     void keyboardOnlyRunFocusChains();
+    void focusIsSeenOnEveryControl();
 
 private:
     // Compares the widget with its reference picture; mismatches are gathered so that one
@@ -364,6 +365,58 @@ void WholeRunTest::keyboardOnlyRunFocusChains() {
     QCOMPARE(ui.state().Stage, 4);
     checkFocusChains(ui, "finish");
     QVERIFY(!ui.closed());
+}
+
+// Where Tab has taken the focus shows on the control's outline, not only as a text cursor:
+// the band along its edge is drawn otherwise than without the focus.
+void WholeRunTest::focusIsSeenOnEveryControl() {
+    UiSession ui;
+    maximiseOnPictureScreen(ui.window());
+    ui.toReadyScreen();
+    auto edgeBand = [](QWidget* w) {
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int band = int(2 * w->devicePixelRatioF());
+        std::vector<QRgb> pixels;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool edge =
+                    x < band || y < band || x >= image.width() - band || y >= image.height() - band;
+                if (edge) {
+                    pixels.push_back(image.pixel(x, y));
+                }
+            }
+        }
+        return pixels;
+    };
+    auto tabTo = [&](const char* name) {
+        QWidget* control = ui.find<QWidget>(name);
+        const std::vector<QRgb> before = edgeBand(control);
+        ui.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control);
+        const std::vector<QRgb> after = edgeBand(control);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            changed += before[i] != after[i] ? 1 : 0;
+        }
+        // Most of the outline, not a few pixels of a cursor that happens to touch it.
+        QVERIFY2(changed > before.size() / 2,
+                 qPrintable(QStringLiteral("%1: %2 of %3 edge pixels change with the focus")
+                                .arg(QString::fromLatin1(name))
+                                .arg(changed)
+                                .arg(before.size())));
+    };
+    // Ready: from the covered name field onto the test screen.
+    tabTo("meLeft");
+    tabTo("meRight");
+    tabTo("bbStart");
+    ui.key(Qt::Key_Return);
+    QCOMPARE(ui.state().ItemNo, 1);
+    ui.pressScale(2);
+    ui.window().setFocus();
+    tabTo("bbFinish");
+    tabTo("meLeft");
+    tabTo("meRight");
+    tabTo("mInstruction");
 }
 
 QTEST_MAIN(WholeRunTest)

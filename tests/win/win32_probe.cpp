@@ -8,6 +8,7 @@
 //     state                 taskbar=shown|hidden|none main=maximised|normal|minimised|none
 //                           about=shown|hidden|none pointer=X,Y
 //     client                the main window's client origin on the screen: X,Y
+//     size                  the main window's client size: W,H
 //     activate TITLE        brings the top-level window of that title to the front
 //     click X Y             a left click at client point (X, Y) of the main window
 //     key VK                a press and release of a virtual key (decimal code)
@@ -121,6 +122,14 @@ std::string answer(const std::string& line) {
             return "none";
         }
         return std::to_string(origin.x) + "," + std::to_string(origin.y);
+    }
+    if (command == "size") {
+        RECT client{};
+        if (main == nullptr || !GetClientRect(main, &client)) {
+            return "none";
+        }
+        return std::to_string(client.right - client.left) + "," +
+               std::to_string(client.bottom - client.top);
     }
     if (command == "activate") {
         std::string title;

@@ -12,7 +12,6 @@ progress panel counts on. Prints how long the reading took.
 """
 import argparse
 import os
-import subprocess
 import sys
 import time
 
@@ -22,46 +21,13 @@ except ImportError:
     print("e2e_a11y: SKIP: python3-pyatspi is not installed", file=sys.stderr)
     sys.exit(77)
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
-
-def run(*args):
-    return subprocess.run(list(map(str, args)), capture_output=True, text=True).stdout.strip()
-
-
-def wait_until(predicate, seconds=10.0, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-def find_window(name):
-    found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$"))
-    return found.split()[0] if found else None
-
-
-def client_rect(window):
-    values = {}
-    for line in run("xwininfo", "-id", window).splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_run import Program, check, client_geometry, failures, wait_until, xdotool  # noqa: E402
 
 
 def click_at(x, y):
-    run("xdotool", "mousemove", "--sync", x, y)
-    run("xdotool", "click", 1)
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", 1)
 
 
 class Control:
@@ -147,28 +113,14 @@ def main():
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
                XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
-    process = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    program = Program(args.program, env)
     try:
-        window = find_window("Velmora")
-        check(window is not None, "the main window appears")
-        if window is None:
-            return 1
-        time.sleep(0.5)
-        run("xdotool", "mousemove", "--window", window, 500, 40)
-        run("xdotool", "click", 3)
+        program.open_about_and_ok()
+        program.enter_subject()
         time.sleep(0.3)
-        run("xdotool", "key", "Up", "Return")
-        about = find_window("About")
-        check(about is not None, "the About box opens from the window menu")
-        run("xdotool", "windowactivate", "--sync", about)
-        run("xdotool", "key", "Return")
-        time.sleep(0.3)
-        run("xdotool", "key", "--delay", 30, "1", "7", "Tab", "4", "2", "Return")
-        time.sleep(0.5)
 
         started = time.monotonic()
-        app = wait_until(lambda: application(process.pid), 10, 0.1)
+        app = wait_until(lambda: application(program.process.pid), 10, 0.1)
         check(app is not None, "the program is on the accessibility bus")
         if app is None:
             return 1
@@ -178,7 +130,7 @@ def main():
               flush=True)
         for c in controls:
             print(f"      {c}")
-        client = client_rect(window)
+        client = client_geometry(program.window)
         names = {c.name: c for c in controls}
         for wanted in ("Старт", "Продолжение", "Строка подсказки", "Высказывание 1",
                        "Высказывание 2", "Инструкция"):
@@ -210,8 +162,8 @@ def main():
                 check(wait_until(lambda: left.text() != first, 5),
                       'a rating and a click on "Продолжение" as read show the next pair')
     finally:
-        process.terminate()
-        process.wait(10)
+        program.process.terminate()
+        program.wait_exit()
     print(f"e2e_a11y: {'FAILED' if failures else 'passed'} ({len(failures)} failed checks)")
     return 1 if failures else 0
 

@@ -19,6 +19,8 @@ CONTROLS = {
     "bbFinish": (398, 682, 222, 32),
     "BtnExit": (528, 408, 145, 33),
     "BtnEnter": (272, 408, 145, 33),
+    "GroupBoxUser": (303, 208, 338, 73),
+    "gbSex": (303, 120, 338, 73),
     "meLeft": (_GROUP[0] + 24, _GROUP[1] + 28, 329, 114),
     "background": (300, 480, 1, 1),  # bare window between the test screen's boxes
 }

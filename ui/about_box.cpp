@@ -103,10 +103,10 @@ void AboutBox::setDesignScale(const DesignScale& scale) {
     setFixedSize(own.length(kClientSize.width()), own.length(kClientSize.height()));
     own.apply(this);
     auto* icon = findChild<QLabel*>(QStringLiteral("AppIcon"));
-    const QIcon picture(QStringLiteral(":/icons/velmora-32.png"));
-    QIcon sizes = picture;
-    sizes.addFile(QStringLiteral(":/icons/velmora-256.png"));
-    icon->setPixmap(sizes.pixmap(icon->size(), devicePixelRatio()));
+    // The 32-pixel picture at the designed size; drawn larger, from the large one.
+    QIcon picture(QStringLiteral(":/icons/velmora-32.png"));
+    picture.addFile(QStringLiteral(":/icons/velmora-256.png"));
+    icon->setPixmap(picture.pixmap(icon->size(), devicePixelRatio()));
     // A left-aligned label grows to its text, so that no text is clipped at its edge.
     for (const auto& spec : kLabels) {
         if ((spec.alignment & Qt::AlignLeft) && !spec.wordWrap) {

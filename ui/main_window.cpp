@@ -16,6 +16,7 @@
 #include "key_preview.h"
 #include "main_window_layout.h"
 #include "password_star_style.h"
+#include "scaled_bar_style.h"
 #include "system_menu.h"
 
 #ifdef _WIN32
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -219,6 +221,9 @@ void MainWindow::buildTestScreen() {
     mInstruction_->setTabChangesFocus(false);
     mInstruction_->setLineWrapMode(QTextEdit::NoWrap);
     mInstruction_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* bars = new ScaledBarStyle();
+    bars->setParent(mInstruction_);
+    mInstruction_->verticalScrollBar()->setStyle(bars);
     mInstruction_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The hard-broken lines are as wide as the box allows; keep the inner margin thin.
     mInstruction_->document()->setDocumentMargin(1);

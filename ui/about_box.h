@@ -5,11 +5,11 @@
 #include <functional>
 
 class QPushButton;
-class QTimer;
 
 namespace velmora {
 
 class DesignScale;
+class ReframeWatch;
 
 // The About box: names the program and its version, and its OK button is the way into the
 // test. Modeless, created hidden; centred on the screen the first time it is shown and shown
@@ -38,14 +38,12 @@ private:
     void OKButtonClick();
     // Centres the box's frame, not only its client area, on the screen.
     void centreFrame();
-    void keepCentredWhileFramed();
 
     QPushButton* okButton_;
     const QWidget* scaleSource_ = nullptr;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
-    QTimer* centring_ = nullptr;
-    int checksLeft_ = 0;
+    ReframeWatch* centring_ = nullptr;
 };
 
 } // namespace velmora

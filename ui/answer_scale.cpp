@@ -1,7 +1,7 @@
-#include "answer_scale.h"
+#include "ui/answer_scale.h"
 
-#include "design_font.h"
-#include "design_scale.h"
+#include "ui/design_font.h"
+#include "ui/design_scale.h"
 
 #include <QPainter>
 

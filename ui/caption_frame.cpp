@@ -1,6 +1,6 @@
-#include "caption_frame.h"
+#include "ui/caption_frame.h"
 
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
 #include <QPainter>
 #include <qdrawutil.h>

@@ -1,9 +1,8 @@
-#include "date_edit.h"
+#include "ui/date_edit.h"
 
-#include "design_scale.h"
-
-#include "error_box.h"
-#include "glyphs.h"
+#include "ui/design_scale.h"
+#include "ui/error_box.h"
+#include "ui/glyphs.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

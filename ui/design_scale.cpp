@@ -1,6 +1,6 @@
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
-#include "main_window_layout.h"
+#include "ui/main_window_layout.h"
 
 #include <QApplication>
 #include <QVariant>

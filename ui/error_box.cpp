@@ -1,8 +1,8 @@
-#include "error_box.h"
+#include "ui/error_box.h"
 
-#include "app_identity.h"
-#include "design_scale.h"
-#include "dialog_border.h"
+#include "platform/dialog_border.h"
+#include "ui/app_identity.h"
+#include "ui/design_scale.h"
 
 #include <QMessageBox>
 
@@ -18,7 +18,8 @@ void showFrameworkError(QWidget* parent, const QString& message) {
     box.setObjectName(QStringLiteral("FrameworkErrorBox"));
     box.setTextFormat(Qt::PlainText); // user text is never markup
     scaleWindowFont(&box, DesignScale::of(parent));
-    giveDialogBorder(&box);
+    box.winId(); // the native window, to tell its border before it is shown
+    giveDialogBorder(box.windowHandle());
     box.exec();
     // Back to the window the error came from, with its focus where the handler left it.
     if (parent != nullptr) {

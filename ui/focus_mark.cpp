@@ -1,6 +1,6 @@
-#include "focus_mark.h"
+#include "ui/focus_mark.h"
 
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
 #include <QEvent>
 #include <QPainter>

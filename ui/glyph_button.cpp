@@ -1,6 +1,6 @@
-#include "glyph_button.h"
+#include "ui/glyph_button.h"
 
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,6 +1,6 @@
-#include "hint_status_bar.h"
+#include "ui/hint_status_bar.h"
 
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
 #include <QLabel>
 

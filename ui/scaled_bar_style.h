@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
 #include <QProxyStyle>
 

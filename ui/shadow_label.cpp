@@ -1,6 +1,6 @@
-#include "shadow_label.h"
+#include "ui/shadow_label.h"
 
-#include "design_scale.h"
+#include "ui/design_scale.h"
 
 #include <QPainter>
 

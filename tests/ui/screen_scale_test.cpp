@@ -1,9 +1,9 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "answer_scale.h"
-#include "design_scale.h"
-#include "glyph_button.h"
-#include "main_window_layout.h"
+#include "ui/answer_scale.h"
+#include "ui/design_scale.h"
+#include "ui/glyph_button.h"
+#include "ui/main_window_layout.h"
 
 #include <QGroupBox>
 #include <QLabel>

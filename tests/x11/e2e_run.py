@@ -24,18 +24,11 @@ import threading
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import design_geometry  # noqa: E402
+from harness import check, failures, wait_until  # noqa: E402
 
 RATE = 22050
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
 
 
 def run(*args, check_rc=True):
@@ -43,16 +36,6 @@ def run(*args, check_rc=True):
     if check_rc and result.returncode != 0:
         raise RuntimeError(f"{args}: {result.stderr.strip()}")
     return result.stdout.strip()
-
-
-def wait_until(predicate, seconds=10.0, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
 
 
 def eventually(predicate, seconds=10.0, step=0.05):

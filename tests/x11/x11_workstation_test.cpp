@@ -1,7 +1,7 @@
-#include "about_box.h"
-#include "error_box.h"
-#include "keyboard_layouts.h"
-#include "x11_workstation.h"
+#include "platform/nix/keyboard_layouts.h"
+#include "platform/nix/x11_workstation.h"
+#include "ui/about_box.h"
+#include "ui/error_box.h"
 
 #include <QMessageBox>
 #include <QTimer>

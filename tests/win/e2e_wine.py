@@ -112,6 +112,9 @@ class Program:
         key("alt+space", "End", "Return")  # the system menu's last entry: "О программе"
         opened = wait_until(lambda: inspect.has(about="shown"), 10)
         check(bool(opened), "the About box opens from the system menu by keys")
+        border = inspect.ask("border About")
+        check(border == "caption=1 close=1 minimise=0 maximise=0 sizing=0 icon=0",
+              f"the About box has a dialog border: a close button only, no icon ({border})")
         inspect.shot("about")
         inspect.ask("activate About")
         time.sleep(0.3)

@@ -1,5 +1,6 @@
 #include "tests/ui/ui_fixture.h"
 
+#include "core/resource.h"
 #include "ui/answer_scale.h"
 #include "ui/design_scale.h"
 #include "ui/glyph_button.h"
@@ -7,8 +8,11 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 #include <vector>
@@ -61,6 +65,35 @@ QString describe(const QWidget* w) {
 // What the subject or operator must be able to read on a control, and the room it has.
 int textWidth(const QWidget* w, const QString& text) {
     return QFontMetrics(w->font()).horizontalAdvance(text);
+}
+
+// The statements a box cannot show whole: wrapped at the box's width in its font, their lines
+// are taller than the box (it has no scroll bar).
+QStringList statementsCut(const QPlainTextEdit* box, bool left) {
+    const QFontMetrics metrics(box->font());
+    const qreal margin = box->document()->documentMargin();
+    const qreal width = box->viewport()->width() - 2 * margin;
+    const qreal height = box->viewport()->height() - 2 * margin;
+    QStringList cut;
+    for (int i = 1; i <= kItemCount; ++i) {
+        const auto& pair = Resource::StatementPairs[std::size_t(i)];
+        const std::string_view text = left ? pair.left : pair.right;
+        QTextLayout layout(QString::fromUtf8(text.data(), qsizetype(text.size())), box->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        if (lines * metrics.lineSpacing() > height) {
+            cut << QStringLiteral("%1 (%2 lines)").arg(i).arg(lines);
+        }
+    }
+    return cut;
 }
 
 } // namespace
@@ -196,6 +229,13 @@ void ScreenScaleTest::everyStage() {
     ui.pressScale(5);
     QVERIFY(ui.find<QPushButton>("bbFinish")->isEnabled());
     checkScreen(window, test, QStringLiteral("pair rated"), true);
+    // Every statement of the questionnaire shows whole in its box.
+    for (const char* name : {"meLeft", "meRight"}) {
+        const QStringList cut =
+            statementsCut(ui.find<QPlainTextEdit>(name), qstrcmp(name, "meLeft") == 0);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 cuts statements %2")
+                                               .arg(QString::fromLatin1(name), cut.join(", "))));
+    }
 }
 
 // While the window manager places the window, it may have any size for a moment, down to

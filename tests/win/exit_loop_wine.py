@@ -15,7 +15,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_wine  # noqa: E402
-from e2e_wine import EXIT_BUTTON, Inspector, Program, check, failures, wait_until  # noqa: E402
+from e2e_wine import Inspector, Program, check, failures, wait_until  # noqa: E402
 
 
 def by_escape(program, inspector):
@@ -30,7 +30,7 @@ def by_alt_f4(program, inspector):
 
 def by_exit_button(program, inspector):
     program.about_by_keys_and_ok()
-    inspector.click(*EXIT_BUTTON)
+    inspector.click(*inspector.layout()["BtnExit"])
 
 
 CLOSES = [("Esc", by_escape), ("Alt+F4", by_alt_f4), ("the Exit button", by_exit_button)]

@@ -10,7 +10,6 @@
 #include "shutdown_guard.h"
 #else
 #include "signal_closer.h"
-#include "sound_player.h"
 #endif
 #include "translations.h"
 
@@ -72,13 +71,7 @@ int runApplication() {
         session.window().showMaximized();
         status = QApplication::exec();
     }
-    // Everything of ours is closed and restored by now.
-#ifndef _WIN32
-    if (SoundPlayer::threadAbandoned()) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-#endif
+    // Everything of ours is closed and restored by now; a sound still playing is not waited for.
     return status;
 }
 

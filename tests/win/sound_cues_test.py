@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""The start and finish cues as a sound server hears them, from a Windows program under wine.
+"""The start and finish cues as a sound server hears them.
+
+  sound_cues_test.py WIN32_PROBE           the Windows build under wine (`win32_probe sounds`)
+  sound_cues_test.py -- COMMAND [ARGS...]  any program that plays the start sound, then the
+                                           finish sound 1.5 s later (the Linux sound probe)
 
 Starts a PulseAudio server of its own whose pipe sink records, at the system clock's pace, what
-wine plays; runs `win32_probe sounds` (the start sound, then the finish sound one second later)
-and reads the timeline from the recording by the notes of the two clips: the start chime rises
-523-659-784 Hz, the finish chime falls 784-659-392 Hz. Checks that the start sound plays from
-its beginning, that the finish sound follows while the start sound would still be playing and
-stops it (no note of the start chime sounds with the finish chime), and that nothing plays
-afterwards. Wine opens its sound device on the first sound, so the start sound reaches the
+is played; runs the command and reads the timeline from the recording by the notes of the two
+clips: the start chime rises 523-659-784 Hz, the finish chime falls 784-659-392 Hz. Checks that
+the start sound plays from its beginning, that the finish sound follows while the start sound
+would still be playing and stops it (no note of the start chime sounds with the finish chime),
+and that nothing plays afterwards. Wine opens its sound device on the first sound, so the start sound reaches the
 server late, by up to a second on a busy machine, and the finish sound cuts it shorter than the
 1.5 s between the calls.
 """
@@ -52,7 +55,7 @@ def analyse(samples):
     return out
 
 
-def main(probe):
+def main(command):
     work = tempfile.mkdtemp(prefix="velmora-sound-")
     pulse = None
     try:
@@ -89,9 +92,9 @@ def main(probe):
         recorder = threading.Thread(target=record, daemon=True)
         recorder.start()
         time.sleep(0.5)
-        result = subprocess.run(["wine", probe, "sounds"], env=env, timeout=60,
-                                capture_output=True, text=True)
-        check(result.returncode == 0, f"the probe plays both sounds and exits 0 ({result.returncode})")
+        result = subprocess.run(command, env=env, timeout=60, capture_output=True, text=True)
+        check(result.returncode == 0, f"the probe plays both sounds and exits 0 "
+              f"({result.returncode}{': ' + result.stderr.strip() if result.returncode else ''})")
         time.sleep(1.0)
         stop.set()
         samples = array.array("h")
@@ -152,7 +155,10 @@ def main(probe):
 
 
 if __name__ == "__main__":
-    code = main(sys.argv[1])
+    if len(sys.argv) > 2 and sys.argv[1] == "--":
+        code = main(sys.argv[2:])
+    else:
+        code = main(["wine", sys.argv[1], "sounds"])
     if failures:
         print("failed:", "; ".join(failures), flush=True)
     sys.exit(code)

@@ -3,7 +3,7 @@
 
   sound_cues_test.py WIN32_PROBE           the Windows build under wine (`win32_probe sounds`)
   sound_cues_test.py -- COMMAND [ARGS...]  any program that plays the start sound, then the
-                                           finish sound 1.5 s later (the Linux sound probe)
+                                           finish sound within 1.5 s (the Linux sound probe)
 
 Starts a PulseAudio server of its own whose pipe sink records, at the system clock's pace, what
 is played; runs the command and reads the timeline from the recording by the notes of the two

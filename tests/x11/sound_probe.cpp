@@ -1,6 +1,6 @@
 // sound_probe x11|none: through the workstation layer the program would get on this desktop,
-// plays the start sound, the finish sound 1.5 s later, and exits 2.5 s after that. Exits 3 when
-// the desktop is not the one named.
+// plays the start sound, the finish sound 0.7 s later (while the start sound still plays), and
+// exits 3 s after that. Exits 3 when the desktop is not the one named.
 #include "sound_player.h"
 #include "workstation_factory.h"
 #include "x11_workstation.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     workstation->playSound("ID_start");
-    QTimer::singleShot(1500, [&] { workstation->playSound("ID_Finish"); });
-    QTimer::singleShot(4000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(700, [&] { workstation->playSound("ID_Finish"); });
+    QTimer::singleShot(3700, &app, &QCoreApplication::quit);
     return QApplication::exec();
 }

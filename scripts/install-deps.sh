@@ -14,7 +14,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
-  pulseaudio pulseaudio-utils sox
+  pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber dbus-daemon
   desktop-file-utils appstream
   lintian man-db groff-base
 )

@@ -15,6 +15,7 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
   pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber dbus-daemon
+  weston qt6-wayland
   desktop-file-utils appstream
   lintian man-db groff-base
 )

@@ -515,12 +515,20 @@ def sound_playing(env):
 def end_program(row, program, how):
     """Ends the program one way; returns its exit status and the time it took."""
     d = row.desktop
+    # Just after its first screen the program adds the layouts it needs to the keymap, and the
+    # window manager grabs its keys anew: a key sent meanwhile can be lost.
+    if not wait_until(lambda: "ru" in d.layout()[1], 5):
+        raise RuntimeError("the program did not add its layouts")
+    time.sleep(0.3)
     if how in ("Exit button", "Esc"):
         program.open_about_and_ok()
         if not wait_until(lambda: d.colours(program.window, USER_GROUP) > 1, 10):
             raise RuntimeError("the sign-in fields did not come up")
     if how == "Alt+F4":
+        # The window manager closes the active window: ours, once it has taken it.
         d.xdotool("windowactivate", "--sync", program.window)
+        if not wait_until(lambda: d.xdotool("getactivewindow") == program.window, 5):
+            raise RuntimeError("the window manager did not activate the window")
     elif how == "Exit button":
         d.xdotool("mousemove", "--window", program.window, *EXIT_BUTTON)
     started = time.monotonic()
@@ -570,6 +578,45 @@ def hung_sound_row(when, how):
     return body
 
 
+def recording(row, env, sink):
+    """Records a sink's monitor into a file from now on; a function that ends the recording
+    and gives the seconds of it that were loud."""
+    path = os.path.join(row.work, f"{sink}.raw")
+    recorder = subprocess.Popen(["parec", f"--device={sink}.monitor", "--format=s16le",
+                                 f"--rate={RATE}", "--channels=1", "--raw", path], env=env)
+    row.cleanups.append(lambda: (recorder.terminate(), recorder.wait(10)))
+
+    def loud_seconds():
+        recorder.terminate()
+        recorder.wait(10)
+        with open(path, "rb") as f:
+            data = f.read()
+        samples = array.array("h")
+        samples.frombytes(data[: len(data) // 2 * 2])
+        window = RATE // 20
+        return sum(1 for i in range(0, len(samples) - window, window)
+                   if math.sqrt(sum(x * x for x in samples[i:i + window]) / window) > 500) / 20
+    return loud_seconds
+
+
+def sound_server_resumed(row):
+    """Stopped before the program starts and resumed seconds later: the start sound, long
+    overdue by then, is not played."""
+    pid, env = session_sound(row)
+    loud_seconds = recording(row, env, os.environ["VELMORA_TEST_SINK"])
+    time.sleep(0.5)
+    os.kill(pid, signal.SIGSTOP)
+    row.cleanups.append(lambda: os.kill(pid, signal.SIGCONT))
+    program = start_timed(row, env)
+    time.sleep(3.0)
+    os.kill(pid, signal.SIGCONT)
+    time.sleep(3.0)
+    heard = loud_seconds()
+    row.figures["sound"] = f"{heard:.2f} s heard after the server resumed"
+    row.check(heard == 0, "the overdue start sound is not played")
+    row.close_cleanly(program)
+
+
 def sound_server_gone(row):
     """Killed before the program starts, its socket left behind: connections are refused."""
     pid, env = session_sound(row)
@@ -601,25 +648,13 @@ def sound_server_restarted(row):
     row.check(wait_until(lambda: subprocess.run(["pactl", "info"], env=env,
                                                 capture_output=True).returncode == 0, 10),
               "the new sound server answers")
-    recorded = os.path.join(row.work, "monitor.raw")
-    recorder = subprocess.Popen(
-        ["parec", "--device=restarted.monitor", "--format=s16le", f"--rate={RATE}",
-         "--channels=1", "--raw", recorded], env=env)
-    row.cleanups.append(lambda: (recorder.terminate(), recorder.wait(10)))
+    loud_seconds = recording(row, env, "restarted")
     program.open_about_and_ok()
     row.check(program.run_to_finish(), "a whole run reaches the finish")
     time.sleep(2.5)  # the finish sound plays out
-    recorder.terminate()
-    recorder.wait(10)
-    with open(recorded, "rb") as f:
-        data = f.read()
-    samples = array.array("h")
-    samples.frombytes(data[: len(data) // 2 * 2])
-    window = RATE // 20
-    loud = sum(1 for i in range(0, len(samples) - window, window)
-               if math.sqrt(sum(x * x for x in samples[i:i + window]) / window) > 500)
-    row.figures["sound"] = f"{loud / 20:.2f} s heard on the new server"
-    row.check(loud / 20 >= 1.5, "the finish sound plays on the restarted server")
+    heard = loud_seconds()
+    row.figures["sound"] = f"{heard:.2f} s heard on the new server"
+    row.check(heard >= 1.5, "the finish sound plays on the restarted server")
     row.close_cleanly(program)
 
 
@@ -653,6 +688,7 @@ ROWS = [
       for how in ("Exit button", "Esc", "Alt+F4", "SIGTERM")),
     *((f"sound hung mid-clip, {how}", SOUND, hung_sound_row("mid-clip", how))
       for how in ("Exit button", "Esc", "Alt+F4", "SIGTERM", "X server killed")),
+    ("sound hung before start, resumed", SOUND, sound_server_resumed),
     ("sound server gone, socket left", SOUND, sound_server_gone),
     ("sound server restarted before finish", SOUND, sound_server_restarted),
 ]

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -222,6 +223,7 @@ bool woken(int fd, int timeoutMs) {
 }
 
 constexpr int kNoClip = -1;
+constexpr std::chrono::seconds kOverdue{2};
 constexpr unsigned kAlsaLatencyUs = 100000;
 constexpr int kAlsaWaitMs = 20;
 
@@ -246,6 +248,7 @@ struct SoundPlayer::Audio {
     bool answered = false;
     pa_stream* stream = nullptr;
     int pending = kNoClip; // waiting for the connection
+    std::chrono::steady_clock::time_point pendingSince;
     const WaveClip* playing = nullptr;
     std::size_t written = 0;
 
@@ -297,6 +300,7 @@ struct SoundPlayer::Audio {
             dropContext();
         }
         pending = clip;
+        pendingSince = std::chrono::steady_clock::now();
         if (context == nullptr) {
             connect();
         } else if (pulse->context_get_state(context) == PA_CONTEXT_READY) {
@@ -334,6 +338,12 @@ struct SoundPlayer::Audio {
         case PA_CONTEXT_READY:
             answered = true;
             connected = true;
+            // A server that was stopped for a while and carries on: a cue that long overdue
+            // marks nothing any more.
+            if (pending != kNoClip &&
+                std::chrono::steady_clock::now() - pendingSince > kOverdue) {
+                pending = kNoClip;
+            }
             if (pending != kNoClip) {
                 startStream();
             }

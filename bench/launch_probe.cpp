@@ -2,7 +2,7 @@
 // is mapped and when it first shows a complete, stable screen, then its proportional set size
 // (kB) and the shared libraries it has mapped at that moment; then closes its window with
 // Alt+F4, as the user would, and prints the milliseconds until the process is gone.
-#include "x11_capture.h"
+#include "bench/x11_capture.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

@@ -18,6 +18,7 @@ test_packages=(
   weston qt6-wayland
   desktop-file-utils appstream
   lintian man-db groff-base
+  clang-format
 )
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under

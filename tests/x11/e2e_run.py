@@ -24,7 +24,9 @@ import threading
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "win"))
+from harness import check, failures, wait_until  # noqa: E402
 from sound_cues_test import analyse  # noqa: E402  (the chimes' notes, shared with wine's test)
 
 # Window coordinates of the controls the test clicks (client area, as designed).
@@ -34,30 +36,12 @@ CONTINUE_BUTTON = (398 + 111, 682 + 16)
 EXIT_BUTTON = (528 + 72, 408 + 16)
 RATE = 22050
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
 
 def run(*args, check_rc=True):
     result = subprocess.run(args, capture_output=True, text=True, timeout=30)
     if check_rc and result.returncode != 0:
         raise RuntimeError(f"{args}: {result.stderr.strip()}")
     return result.stdout.strip()
-
-
-def wait_until(predicate, seconds=10.0, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
 
 
 def eventually(predicate, seconds=10.0, step=0.05):

@@ -1,5 +1,5 @@
 // The embedded clips as the sound player reads them, and the WAVE files it must refuse or cut.
-#include "sound_player.h"
+#include "platform/nix/sound_player.h"
 
 #include <QResource>
 #include <QTest>

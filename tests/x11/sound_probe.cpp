@@ -2,8 +2,8 @@
 // desktop (X11, Wayland, or no display server: the offscreen platform), plays the start sound,
 // the finish sound 0.7 s later (while the start sound still plays), and exits 3 s after that.
 // Exits 3 when the desktop is not the one named.
-#include "workstation_factory.h"
-#include "x11_workstation.h"
+#include "platform/nix/x11_workstation.h"
+#include "platform/workstation_factory.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,6 +4,7 @@
   sound_cues_test.py WIN32_PROBE           the Windows build under wine (`win32_probe sounds`)
   sound_cues_test.py -- COMMAND [ARGS...]  any program that plays the start sound, then the
                                            finish sound within 1.5 s (the Linux sound probe)
+  sound_cues_test.py --program -- VELMORA   the program itself: its start sound, then SIGTERM
   sound_cues_test.py --pipewire -- COMMAND [ARGS...]
                                            the same through PipeWire's PulseAudio service,
                                            recorded from a null sink's monitor
@@ -21,6 +22,7 @@ import array
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -133,7 +135,44 @@ def play(command, env):
           f"({result.returncode}{': ' + result.stderr.strip() if result.returncode else ''})")
 
 
-def main(command):
+def run_program(command, env):
+    """The program itself: its start sound, then SIGTERM, which must end it at once."""
+    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    time.sleep(3.0)
+    ended = time.monotonic()
+    program.send_signal(signal.SIGTERM)
+    try:
+        status = program.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        status = None
+    took = time.monotonic() - ended
+    check(status == 0 and took < 1.0,
+          f"SIGTERM ends the program cleanly at once (status {status}, {took:.2f} s)")
+
+
+def start_timeline(samples):
+    """The start chime alone, from its first note to its last."""
+    windows = analyse(samples)
+    loud = [i for i, w in enumerate(windows) if w is not None]
+    check(bool(loud), f"sound reached the server ({len(samples) / RATE:.1f} s recorded)")
+    if not loud:
+        return 1
+    onset = loud[0]
+
+    def dominant(seconds):
+        i = onset + int(round(seconds * 20))
+        w = windows[i] if i < len(windows) else None
+        return None if w is None else max(w, key=w.get)
+    print("timeline (s, dominant Hz):",
+          [(t / 10, dominant(t / 10)) for t in range(0, 24)], flush=True)
+    check(dominant(0.1) == 523.25, "the start sound plays from its first note")
+    check(dominant(1.5) == 783.99, "the start sound rises to its last note")
+    return 1 if failures else 0
+
+
+def main(command, program=False):
     work = tempfile.mkdtemp(prefix="velmora-sound-")
     pulse = None
     try:
@@ -167,12 +206,15 @@ def main(command):
         recorder = threading.Thread(target=record, daemon=True)
         recorder.start()
         time.sleep(0.5)
-        play(command, env)
+        if program:
+            run_program(command, env)
+        else:
+            play(command, env)
         time.sleep(1.0)
         stop.set()
         samples = array.array("h")
         samples.frombytes(bytes(data[: len(data) // 2 * 2]))
-        return timeline(samples)
+        return start_timeline(samples) if program else timeline(samples)
     finally:
         if pulse is not None:
             pulse.terminate()
@@ -235,6 +277,8 @@ def timeline(samples):
 if __name__ == "__main__":
     if len(sys.argv) > 3 and sys.argv[1:3] == ["--pipewire", "--"]:
         code = pipewire_main(sys.argv[3:])
+    elif len(sys.argv) > 3 and sys.argv[1:3] == ["--program", "--"]:
+        code = main(sys.argv[3:], program=True)
     elif len(sys.argv) > 2 and sys.argv[1] == "--":
         code = main(sys.argv[2:])
     else:

@@ -633,7 +633,13 @@ def sound_server_restarted(row):
     pid, env = session_sound(row)
     program = start_timed(row, env)
     row.check(wait_until(lambda: sound_playing(env), 10), "the start sound plays")
-    os.kill(pid, signal.SIGTERM)
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        with open(os.path.join(os.environ["VELMORA_X_SESSION_DIR"], "pulse.log"),
+                  errors="replace") as f:
+            raise RuntimeError("the session's sound server had ended by itself: " +
+                               f.read()[-1500:]) from None
     row.check(wait_until(lambda: process_gone(pid), 5), "the old sound server went away")
     home = os.path.join(row.work, "pulse")
     os.makedirs(home)

@@ -540,7 +540,8 @@ void SoundPlayer::play(std::string_view resourceName) {
         }
         audio->wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (audio->wake < 0) {
-            return; // silent, and asked again next time
+            delete audio; // silent, and tried again at the next sound
+            return;
         }
         // Signals are for the window's thread; the audio thread takes none.
         sigset_t all, previous;

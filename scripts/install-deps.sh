@@ -14,7 +14,8 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
-  pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber dbus-daemon
+  python3-pyatspi at-spi2-core dbus-daemon
+  pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber
   weston qt6-wayland
   desktop-file-utils appstream
   lintian man-db groff-base

@@ -25,17 +25,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import design_geometry  # noqa: E402
+
 OPERATOR_UID = 65534  # nobody: an operator account for the rows that need one other than root
-# Client-area rectangles of the sign-in screen (as designed): the user-name group and the
-# subject's sex and birth-date group, which only passing sign-in shows.
-USER_GROUP = (303, 208, 338, 73)
-SEX_GROUP = (303, 120, 338, 73)
-# Client-area points the sound rows click (as designed): the Exit button, then a whole run's.
-EXIT_BUTTON = (528 + 72, 408 + 16)
-START_BUTTON = (896 + 54, 682 + 16)
-CONTINUE_BUTTON = (398 + 111, 682 + 16)
-SCALE_BUTTONS = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
-RATE = 22050
+# The sign-in screen's user-name group, and the subject's sex and birth-date group, which only
+# passing sign-in shows: where the window draws them.
+USER_GROUP = "GroupBoxUser"
+SEX_GROUP = "gbSex"
+RATE = 22050  # the sound rows record at the clips' own rate
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 
 
@@ -109,7 +107,16 @@ class Desktop:
         group, names = self.layout()
         return names[group] if 0 <= group < len(names) else "?"
 
-    def colours(self, window, area):
+    def colours(self, window, control):
+        """How many colours the control's area shows, where the window draws it now."""
+        size = {}
+        for line in run("xwininfo", "-id", window, env=self.env).splitlines():
+            key, _, value = line.strip().partition(":")
+            size[key] = value.strip()
+        try:
+            area = design_geometry.rect(control, int(size["Width"]), int(size["Height"]))
+        except (KeyError, ValueError):
+            return 0
         out = run(self.probe, "colours", window, *map(str, area), env=self.env)
         return int(out or 0)
 
@@ -187,6 +194,14 @@ class Program:
         d.xdotool("windowactivate", "--sync", about)
         d.xdotool("key", "Return")  # OK, the default button
 
+    def at(self, control):
+        """Where the window draws a control now, in client coordinates."""
+        size = {}
+        for line in run("xwininfo", "-id", self.window, env=self.desktop.env).splitlines():
+            key, _, value = line.strip().partition(":")
+            size[key] = value.strip()
+        return design_geometry.centre(control, int(size["Width"]), int(size["Height"]))
+
     def run_to_finish(self):
         """From the sign-in fields through the subject's details and all 75 pairs; True once
         the pointer is parked, the finish's last visible cue."""
@@ -197,10 +212,12 @@ class Program:
             d.xdotool("click", 1)
         d.xdotool("key", "--delay", 30, "1", "7", "Tab", "4", "2", "Return")
         time.sleep(0.3)
-        click(START_BUTTON)
+        click(self.at("bbStart"))
+        scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
+        carry_on = self.at("bbFinish")
         for item in range(1, 76):
-            click(SCALE_BUTTONS[item % 5])
-            click(CONTINUE_BUTTON)
+            click(scale[item % 5])
+            click(carry_on)
         return wait_until(lambda: run(d.probe, "pointer", env=d.env) == "0 0", 10)
 
     def sign_in_outcome(self):
@@ -530,7 +547,7 @@ def end_program(row, program, how):
         if not wait_until(lambda: d.xdotool("getactivewindow") == program.window, 5):
             raise RuntimeError("the window manager did not activate the window")
     elif how == "Exit button":
-        d.xdotool("mousemove", "--window", program.window, *EXIT_BUTTON)
+        d.xdotool("mousemove", "--window", program.window, *program.at("BtnExit"))
     started = time.monotonic()
     if how == "Exit button":
         d.xdotool("click", 1)

@@ -242,6 +242,10 @@ void MainWindow::buildTestScreen() {
         me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setTabChangesFocus(true);
+        // The rating is recorded against the statement shown: the subject may focus and
+        // select it, never change it, so an Enter that advances nothing leaves it whole too.
+        me->setReadOnly(true);
+        me->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     meLeft_->setAccessibleName(QStringLiteral("Высказывание 1"));
     meRight_->setAccessibleName(QStringLiteral("Высказывание 2"));

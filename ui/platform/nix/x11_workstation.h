@@ -44,6 +44,7 @@ public:
 private:
     explicit X11Workstation(void* display);
     void hideDocks();
+    bool isHiddenDock(unsigned long window) const;
     void handleEvents();
     bool ensureLayouts(const std::vector<std::string>& wanted);
     void prepareLayouts();

@@ -102,7 +102,8 @@ def run(case, workdir):
     name, args, steps, end, said, written = case
     config = os.path.join(workdir, name.replace(" ", "_").replace("\\", "_"))
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(config, "home"),
-               XDG_CONFIG_DIRS=os.path.join(config, "xdg"))
+               XDG_CONFIG_DIRS=os.path.join(config, "xdg"),
+               VELMORA_TEST_STATION_DIR=os.path.join(config, "xdg"))
     pid, fd = pty.fork()
     if pid == 0:
         # No core file from SIGQUIT.

@@ -1,7 +1,8 @@
 #pragma once
 
-// A configuration of the test's own: XDG_CONFIG_HOME and XDG_CONFIG_DIRS (two station folders)
-// in a temporary folder, and helpers to place settings files there and to run the tool.
+// A configuration of the test's own: XDG_CONFIG_HOME and XDG_CONFIG_DIRS (two station folders,
+// the first the station's own) in a temporary folder, and helpers to place settings files there and
+// to run the tool.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,8 @@ public:
         ::chmod(QFile::encodeName(dir_->path()).constData(), 0755);
         qputenv("XDG_CONFIG_HOME", (root() + "/config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", (root() + "/xdg1:" + root() + "/xdg2").toUtf8());
+        // The station's own folder, which the environment cannot take away: the first entry.
+        qputenv("VELMORA_TEST_STATION_DIR", (root() + "/xdg1").toUtf8());
     }
     QString root() const { return dir_->path(); }
     QString userFile() const { return root() + "/config/Velmora/velmora.conf"; }

@@ -219,7 +219,8 @@ class Row:
     def program_env(self, **extra):
         env = dict(os.environ, QT_QPA_PLATFORM="xcb",
                    XDG_CONFIG_HOME=os.path.join(self.work, "config"),
-                   XDG_CONFIG_DIRS=os.path.join(self.work, "xdg"))
+                   XDG_CONFIG_DIRS=os.path.join(self.work, "xdg"),
+                   VELMORA_TEST_STATION_DIR=os.path.join(self.work, "xdg"))
         env.setdefault("PULSE_SERVER", "unix:/nonexistent/velmora-no-sound")
         env.update(extra)
         return env

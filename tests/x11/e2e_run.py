@@ -419,7 +419,8 @@ def main():
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb",
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
-               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
+               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"),
+               VELMORA_TEST_STATION_DIR=os.path.join(session_dir, "xdg"))
     if args.bare:
         bare_desktop(args, env)
         hung_sound_server(args, env)

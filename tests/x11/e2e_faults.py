@@ -28,6 +28,7 @@ OPERATOR_UID = 65534  # nobody: an operator account for the rows that need one o
 # subject's sex and birth-date group, which only passing sign-in shows.
 USER_GROUP = (303, 208, 338, 73)
 SEX_GROUP = (303, 120, 338, 73)
+PASSWORD_GROUP = (303, 296, 338, 73)
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 
 
@@ -127,11 +128,12 @@ def no_core_dumps():
 
 
 class Program:
-    def __init__(self, row, args=(), env=None, as_operator=False):
+    def __init__(self, row, args=(), env=None, as_operator=False, wrap=()):
         command = [row.args.program, *args]
         if as_operator and os.geteuid() == 0:
             command = ["setpriv", f"--reuid={OPERATOR_UID}", f"--regid={OPERATOR_UID}",
                        "--clear-groups", "--", *command]
+        command = [*wrap, *command]
         self.log = open(os.path.join(row.work, "program.log"), "wb")
         self.process = subprocess.Popen(command, env=env or row.program_env(), cwd=row.work,
                                         stdout=self.log, stderr=subprocess.STDOUT,
@@ -178,6 +180,16 @@ class Program:
             raise RuntimeError("the About box did not open")
         d.xdotool("windowactivate", "--sync", about)
         d.xdotool("key", "Return")  # OK, the default button
+
+    def sign_in_as(self, user, password):
+        """Types a user name and a password into the sign-in fields and presses Enter."""
+        d = self.desktop
+        for group, text in ((USER_GROUP, user), (PASSWORD_GROUP, password)):
+            d.xdotool("mousemove", "--window", self.window, group[0] + 60, group[1] + 42,
+                      "click", 1)
+            d.xdotool("key", "--delay", 20, "End", "shift+Home", "BackSpace")
+            d.xdotool("type", "--delay", 20, text)
+        d.xdotool("key", "Return")
 
     def sign_in_outcome(self):
         """After About -> OK: "refused" or "passed" once the sign-in screen is drawn and has
@@ -350,6 +362,77 @@ def panel_restarted(row):
     row.close_cleanly(program)
 
 
+def probe_panel(row):
+    """A dock window of the probe's own, standing in for a panel where no window manager runs
+    (the panel's own start waits long for one); returns the process and the window's id."""
+    process = subprocess.Popen([row.args.probe, "dock"], env=row.desktop.env,
+                               stdout=subprocess.PIPE, text=True)
+    row.cleanups.append(lambda: process.poll() is None and (process.kill(), process.wait()))
+    return process, process.stdout.readline().strip()
+
+
+def panel_restarted_without_manager(row):
+    d = row.desktop
+    first, _ = probe_panel(row)
+    program = row.start()
+    first.kill()
+    first.wait()
+    row.check(wait_until(lambda: not d.docks(), 5), "the old panel went away")
+    _, window = probe_panel(row)
+    old, row.panels = row.panels, {window}
+    row.figures["new dock"] = "same id" if row.panels == old else "new id"
+    row.check(wait_until(lambda: d.panel_hidden(row.panels), 15, step=0.01),
+              "the new panel is hidden too")
+    row.check(holds_for(lambda: d.panel_hidden(row.panels), 1.0), "the new panel stays hidden")
+    row.close_cleanly(program)
+
+
+def panel_mapped_again(row):
+    """The hidden panel mapped again from outside, as a panel that shows itself again would."""
+    d = row.desktop
+    program = row.start()
+    for w in row.panels:
+        d.xdotool("windowmap", w)
+    # It may be hidden again before a poll sees it shown; it must end up hidden and stay so.
+    seen = wait_until(lambda: not d.panel_hidden(row.panels), 2, step=0.005)
+    row.figures["mapped again"] = "seen shown" if seen else "not seen shown"
+    row.check(wait_until(lambda: d.panel_hidden(row.panels), 5, step=0.01),
+              "the panel mapped again is hidden again")
+    row.check(holds_for(lambda: d.panel_hidden(row.panels), 1.0), "and it stays hidden")
+    row.close_cleanly(program)
+
+
+def close_shows_panels_first(how):
+    """A normal close shows the panels itself, before its window goes: without a window
+    manager every map is the server's at once, so the order of the events tells it from the
+    save-set mapping them when the connection closes."""
+    def body(row):
+        d = row.desktop
+        probe_panel(row)
+        program = row.start()
+        watch = subprocess.Popen([row.args.probe, "order", program.window, *row.panels],
+                                 env=d.env, stdout=subprocess.PIPE, text=True)
+        row.cleanups.append(lambda: watch.poll() is None and (watch.kill(), watch.wait()))
+        row.check(watch.stdout.readline().strip() == "watching", "the probe watches")
+        started = time.monotonic()
+        if how == "Esc":
+            d.xdotool("windowfocus", "--sync", program.window)
+            d.xdotool("key", "Escape")  # the Exit action on the empty sign-in screen
+        else:
+            program.process.send_signal(how)
+        row.expect_exit(*program.wait(started, EXIT_LIMIT_S * 2))
+        events = [line.split() for line in watch.communicate(timeout=15)[0].splitlines()]
+        row.figures["events"] = " ".join(f"{what} {'window' if int(w, 16) == int(program.window) else 'panel'}"
+                                         for what, w in events)
+        gone = next((i for i, (what, w) in enumerate(events)
+                     if int(w, 16) == int(program.window) and what != "map"), len(events))
+        shown = {int(w, 16) for what, w in events[:gone] if what == "map"}
+        row.check(shown == {int(p, 16) for p in row.panels},
+                  "the panels are mapped before the program's window goes")
+        row.expect_panel_back()
+    return body
+
+
 def operator_account(row):
     """HOME and XDG_RUNTIME_DIR of the operator account the settings rows run as."""
     extra = {}
@@ -382,6 +465,47 @@ def settings_row(prepare, expect="refused", root_only=False):
         row.check(outcome == expect, f"sign-in {outcome}, wanted {expect}")
         row.close_cleanly(program)
     return body
+
+
+def only_station_operator(prepare, root_only=False, system_folder=False):
+    """A row where a valid station file and a different valid user file are both there: the
+    station's operator signs in, the user file's does not. prepare(row, user_file, station)
+    lays out more and returns extra environment; with system_folder the station file is in
+    the built-in folder itself (a private mount over it, so the machine's is not touched)."""
+    def body(row):
+        if root_only and os.geteuid() != 0:
+            row.figures["skipped"] = "needs root"
+            return
+        user_file = os.path.join(row.work, "config", "Velmora", "velmora.conf")
+        os.makedirs(os.path.dirname(user_file))
+        write(user_file, re.sub(r"UserName=.*", 'UserName="intruder"', valid_setting(row)))
+        station = os.path.join(row.work, "xdg")
+        os.makedirs(os.path.join(station, "Velmora"))
+        write(os.path.join(station, "Velmora", "velmora.conf"), valid_setting(row))
+        extra = prepare(row, user_file, station) or {}
+        env = row.program_env(**operator_account(row), **extra)
+        wrap = ()
+        if system_folder:
+            del env["VELMORA_TEST_STATION_DIR"]
+            wrap = ("unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                    'mount --bind "$0" /etc/xdg && exec "$@"', station)
+        program = row.start(env=env, as_operator=True, wrap=wrap)
+        program.open_about_and_ok()
+        outcomes = [program.sign_in_outcome()]
+        program.sign_in_as("intruder", "s3cret")
+        outcomes.append(program.sign_in_outcome())
+        program.sign_in_as("operator", "s3cret")
+        outcomes.append(program.sign_in_outcome())
+        row.figures["sign-in"] = "/".join(outcomes)
+        row.check(outcomes == ["refused", "refused", "passed"],
+                  f"empty, user file's, station's operator: {outcomes}, "
+                  "wanted refused, refused, passed")
+        row.close_cleanly(program)
+    return body
+
+
+def xdg_dirs_elsewhere(row, user_file, station):
+    return {"XDG_CONFIG_DIRS": "/nonexistent/xdg"}
 
 
 def valid_setting(row):
@@ -490,6 +614,10 @@ ROWS = [
     ("X server killed, sound server hung", FULL + ("--sound",), x_server_killed),
     ("window manager killed and restarted", FULL, window_manager_restarted),
     ("panel restarted", FULL, panel_restarted),
+    ("panel restarted, no window manager", (), panel_restarted_without_manager),
+    ("panel mapped again", FULL, panel_mapped_again),
+    ("SIGTERM shows panels before window goes", (), close_shows_panels_first(signal.SIGTERM)),
+    ("Esc shows panels before window goes", (), close_shows_panels_first("Esc")),
     ("setting absent (sign-in passes)", FULL, settings_row(nothing, expect="passed")),
     ("setting: empty file", FULL, settings_row(empty_file)),
     ("setting: header only", FULL, settings_row(header_only)),
@@ -500,6 +628,10 @@ ROWS = [
     ("setting: station folder 0700", FULL, settings_row(station_folder_private, root_only=True)),
     ("setting: station in later XDG dir", FULL, settings_row(station_in_later_dir)),
     ("setting: high-cost hash", FULL, settings_row(high_cost_hash)),
+    ("setting: station and another user file", FULL, only_station_operator(nothing)),
+    ("setting: station left out of XDG dirs", FULL, only_station_operator(xdg_dirs_elsewhere)),
+    ("setting: /etc/xdg, XDG dirs elsewhere", FULL,
+     only_station_operator(xdg_dirs_elsewhere, root_only=True, system_folder=True)),
     ("four layouts already set", FULL, four_layouts),
     (DISPLAY_ROW, FULL, other_display),
 ]

@@ -27,6 +27,7 @@ SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n i
 START_BUTTON = (896 + 54, 682 + 16)
 CONTINUE_BUTTON = (398 + 111, 682 + 16)
 EXIT_BUTTON = (528 + 72, 408 + 16)
+DATE_FIELD = (303 + 179 + 50, 120 + 30 + 14)  # its text, clear of the calendar button
 RATE = 22050
 
 failures = []
@@ -180,9 +181,36 @@ class Program:
         key("Return")  # OK is the default button
         time.sleep(0.2)
 
-    def enter_subject(self):
-        key("1", "7", "Tab", "4", "2", "Return")
+    def enter_subject(self, bad_date=False):
+        key("1", "7", "Tab", "4", "2")
+        if bad_date:
+            self.refuse_bad_date()
+        key("Return")
         time.sleep(0.2)
+
+    def refuse_bad_date(self):
+        """A birth date that is no date (digits and letters, typed as the subject's keyboard
+        gives them): Enter shows the error box and keeps the subject-entry screen; after OK the
+        date is put right and the same Enter goes on."""
+        click(self.window, *DATE_FIELD)
+        before = visible_windows(self.process.pid)
+        key("End", "shift+Home", "3", "1", "x", "x", "Return")
+
+        def error_box():
+            for w in visible_windows(self.process.pid) - before:
+                if run("xdotool", "getwindowname", w, check_rc=False) == "Velmora.Demo":
+                    return w
+            return None
+        box = wait_until(error_box, 10)
+        check(box is not None, "an invalid birth date brings up the error box")
+        check(not start_button_drawn(self.window), "an invalid birth date keeps the test away")
+        if box is not None:
+            xdotool("windowactivate", "--sync", box)
+            key("Return")
+            check(eventually(lambda: box not in visible_windows(self.process.pid), 5),
+                  "OK closes the error box")
+        # An empty field passes, whatever the layout's date separator key.
+        key("End", "shift+Home", "BackSpace")
 
     def rate_all(self):
         click(self.window, *START_BUTTON)
@@ -199,6 +227,17 @@ class Program:
         except subprocess.TimeoutExpired:
             self.process.kill()
             return None
+
+
+def start_button_drawn(window):
+    """Whether the test screen is in front: its Start button covers the sign-in screen's
+    empty grey there."""
+    area = (START_BUTTON[0] - 40, START_BUTTON[1] - 10, 80, 20)
+    out = run(PROBE[0], "colours", window, *map(str, area), check_rc=False)
+    return int(out or 0) > 1
+
+
+PROBE = [None]
 
 
 def layout(probe):
@@ -270,7 +309,9 @@ def full_desktop(args, env):
     check(eventually(lambda: active_layout(args.probe) == "us"), "the layout is us at start")
     program.open_about_and_ok(check_centred=True)
     check(eventually(lambda: active_layout(args.probe) == "ru"), "the layout is ru after sign-in")
-    program.enter_subject()
+    program.enter_subject(bad_date=True)
+    check(eventually(lambda: start_button_drawn(program.window), 5),
+          "the corrected birth date lets the test begin")
     program.rate_all()
     parked = eventually(lambda: run(args.probe, "pointer") == "0 0", step=0.02)
     finished_at = time.monotonic() - recorded_from
@@ -415,6 +456,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--bare", action="store_true")
     args = parser.parse_args()
+    PROBE[0] = args.probe
     # Settings of the session's own, so that credentials set on this machine play no part.
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb",

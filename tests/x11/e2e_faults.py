@@ -433,6 +433,49 @@ def close_shows_panels_first(how):
     return body
 
 
+def bus_processes(display):
+    """Session bus daemons and their launchers started for this display."""
+    found = set()
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                name = f.read().strip()
+            if name not in ("dbus-daemon", "dbus-launch"):
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if f"DISPLAY={display}".encode() in f.read().split(b"\0"):
+                    found.add(int(entry))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+def no_session_bus(row):
+    """No session bus anywhere: the window's first showing must not autolaunch one, for
+    nothing would end it."""
+    if not shutil.which("dbus-launch"):
+        row.figures["skipped"] = "dbus-launch is not installed: nothing could be autolaunched"
+        return
+    d = row.desktop
+    runtime = os.path.join(row.work, "run")
+    os.makedirs(runtime, mode=0o700)
+    env = row.program_env(XDG_RUNTIME_DIR=runtime)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    before = bus_processes(d.display)
+    program = row.start(env=env)
+    time.sleep(1.0)  # shown, and the accessibility bridge has looked for its bus
+    row.close_cleanly(program)
+    time.sleep(0.5)
+    started = bus_processes(d.display) - before
+    for pid in started:  # not left behind by a failing row either
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except OSError:
+            pass
+    row.figures["bus processes left"] = len(started)
+    row.check(not started, f"{len(started)} session bus processes outlive the program")
+
+
 def operator_account(row):
     """HOME and XDG_RUNTIME_DIR of the operator account the settings rows run as."""
     extra = {}
@@ -633,6 +676,7 @@ ROWS = [
     ("setting: /etc/xdg, XDG dirs elsewhere", FULL,
      only_station_operator(xdg_dirs_elsewhere, root_only=True, system_folder=True)),
     ("four layouts already set", FULL, four_layouts),
+    ("no session bus", FULL, no_session_bus),
     (DISPLAY_ROW, FULL, other_display),
 ]
 

@@ -145,6 +145,11 @@ void CredentialsSettingTest::aSettingsFile_data() {
     row("hash without name", Place::Content,
         "[OperatorCredentials]\nPasswordHash=\"" + goodHash() + "\"\n", S::Malformed,
         S::NoUserName);
+    row("byte order mark", Place::Content, "\xEF\xBB\xBF" + good, S::Malformed, S::ByteOrderMark);
+    row("user name with a newline, edited in", Place::Content, setting("\"a\\nb\"", goodHash()),
+        S::Malformed, S::UnusableUserName);
+    row("user name with a backspace, edited in", Place::Content, setting("\"a\\bb\"", goodHash()),
+        S::Malformed, S::UnusableUserName);
     row("password in the clear", Place::Content, setting("op", "secret"), S::Malformed,
         S::NotAHash);
     row("truncated hash", Place::Content, setting("op", goodHash().left(30)), S::Malformed,

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,7 +85,7 @@ struct ToolRun {
 
 // Runs the tool with the test's environment and the given changes to it.
 inline ToolRun runTool(const QStringList& args, const QByteArray& input = {},
-                       const QStringList& environment = {}) {
+                       const QStringList& environment = {}, rlim_t addressSpaceKiB = 0) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& variable : environment) {
         const auto equals = variable.indexOf(QLatin1Char('='));
@@ -94,6 +95,13 @@ inline ToolRun runTool(const QStringList& args, const QByteArray& input = {},
     process.setProcessEnvironment(env);
     process.setProgram(QStringLiteral(VELMORA_CREDENTIALS_TOOL));
     process.setArguments(args);
+    if (addressSpaceKiB != 0) {
+        // What ulimit -v does.
+        process.setChildProcessModifier([addressSpaceKiB] {
+            const rlimit limit{addressSpaceKiB * 1024, addressSpaceKiB * 1024};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     process.start();
     process.write(input);
     process.closeWriteChannel();

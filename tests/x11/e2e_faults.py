@@ -128,16 +128,20 @@ def no_core_dumps():
 
 
 class Program:
-    def __init__(self, row, args=(), env=None, as_operator=False, wrap=()):
+    def __init__(self, row, args=(), env=None, as_operator=False, wrap=(), limit_kib=0):
         command = [row.args.program, *args]
         if as_operator and os.geteuid() == 0:
             command = ["setpriv", f"--reuid={OPERATOR_UID}", f"--regid={OPERATOR_UID}",
                        "--clear-groups", "--", *command]
         command = [*wrap, *command]
         self.log = open(os.path.join(row.work, "program.log"), "wb")
+        def limits():
+            no_core_dumps()
+            if limit_kib:  # what ulimit -v does
+                resource.setrlimit(resource.RLIMIT_AS, (limit_kib * 1024, limit_kib * 1024))
         self.process = subprocess.Popen(command, env=env or row.program_env(), cwd=row.work,
                                         stdout=self.log, stderr=subprocess.STDOUT,
-                                        preexec_fn=no_core_dumps)
+                                        preexec_fn=limits)
         self.desktop = row.desktop
         self.window = self.desktop.find_window("Velmora", self.process.pid)
         if self.window is None:
@@ -547,6 +551,34 @@ def only_station_operator(prepare, root_only=False, system_folder=False):
     return body
 
 
+def sanitized(program):
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def hash_memory_refused(row):
+    """Under a memory limit the hash's memory cannot be had: the right password is refused at
+    the window without a word, as any refusal, and the program says why on its error output."""
+    if sanitized(row.args.program):
+        row.figures["skipped"] = "the sanitizers do not run in a limited address space"
+        return
+    station = os.path.join(row.work, "xdg", "Velmora")
+    os.makedirs(station)
+    write(os.path.join(station, "velmora.conf"), valid_setting(row))
+    program = row.start(limit_kib=380000)
+    program.open_about_and_ok()
+    program.sign_in_outcome()
+    program.sign_in_as("operator", "s3cret")
+    outcome = program.sign_in_outcome()
+    row.figures["sign-in"] = outcome
+    row.check(outcome == "refused", f"sign-in {outcome} without the hash's memory")
+    row.close_cleanly(program)
+    with open(os.path.join(row.work, "program.log"), errors="replace") as f:
+        said = f.read()
+    row.check("the password could not be checked: its hash needs 64 MiB of memory" in said,
+              "the program says on its error output why the password was refused")
+
+
 def xdg_dirs_elsewhere(row, user_file, station):
     return {"XDG_CONFIG_DIRS": "/nonexistent/xdg"}
 
@@ -675,6 +707,7 @@ ROWS = [
     ("setting: station left out of XDG dirs", FULL, only_station_operator(xdg_dirs_elsewhere)),
     ("setting: /etc/xdg, XDG dirs elsewhere", FULL,
      only_station_operator(xdg_dirs_elsewhere, root_only=True, system_folder=True)),
+    ("setting: hash memory over ulimit -v", FULL, hash_memory_refused),
     ("four layouts already set", FULL, four_layouts),
     ("no session bus", FULL, no_session_bus),
     (DISPLAY_ROW, FULL, other_display),

@@ -134,8 +134,12 @@ int openSettingsFolder(const QString& folder, bool create, bool ownerOnly, Setti
                     : SettingsError{SettingsError::OpenFolder, folder, errno};
         return -1;
     }
-    if (create && ::fchmod(fd.get(), mode) != 0) {
-        error = {SettingsError::MakeFolder, folder, errno};
+    // Only a folder of another mode is changed: one that is right as it is may belong to
+    // someone else (the station's, for an ordinary account), whose writing then tells why.
+    struct stat st {};
+    if (create && (::fstat(fd.get(), &st) != 0 || (st.st_mode & 07777) != mode) &&
+        ::fchmod(fd.get(), mode) != 0) {
+        error = {SettingsError::FolderMode, folder, errno};
         return -1;
     }
     return fd.release();

@@ -18,6 +18,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream
   lintian man-db groff-base
+  clang-format
   dbus-x11
 )
 

@@ -480,6 +480,43 @@ def no_session_bus(row):
     row.check(not started, f"{len(started)} session bus processes outlive the program")
 
 
+def bus_connection_of(address, pid):
+    """Whether a process has a connection on a bus (asked of the bus itself)."""
+    def ask(method, *args):
+        return run("dbus-send", f"--bus={address}", "--print-reply", "--dest=org.freedesktop.DBus",
+                   "/org/freedesktop/DBus", f"org.freedesktop.DBus.{method}", *args)
+    for name in re.findall(r'string "(:[0-9.]+)"', ask("ListNames")):
+        if re.search(rf"uint32 {pid}\b", ask("GetConnectionUnixProcessID", f"string:{name}")):
+            return True
+    return False
+
+
+def session_bus_kept(where):
+    """A session bus that is there, given in the environment or at its well-known place in
+    the runtime folder: the program (its accessibility bridge) still connects to it."""
+    def body(row):
+        d = row.desktop
+        runtime = os.path.join(row.work, "run")
+        os.makedirs(runtime, mode=0o700)
+        daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1",
+             f"--address=unix:path={runtime}/bus"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        row.cleanups.append(lambda: (daemon.terminate(), daemon.wait(10)))
+        address = daemon.stdout.readline().strip()
+        env = row.program_env(XDG_RUNTIME_DIR=runtime)
+        if where == "environment":
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
+        else:
+            env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        program = row.start(env=env)
+        row.check(wait_until(lambda: bus_connection_of(address, program.process.pid), 10,
+                             step=0.2),
+                  f"the program connects to the session bus given by its {where}")
+        row.close_cleanly(program)
+    return body
+
+
 def operator_account(row):
     """HOME and XDG_RUNTIME_DIR of the operator account the settings rows run as."""
     extra = {}
@@ -710,6 +747,8 @@ ROWS = [
     ("setting: hash memory over ulimit -v", FULL, hash_memory_refused),
     ("four layouts already set", FULL, four_layouts),
     ("no session bus", FULL, no_session_bus),
+    ("session bus in the environment", FULL, session_bus_kept("environment")),
+    ("session bus in the runtime folder", FULL, session_bus_kept("runtime folder")),
     (DISPLAY_ROW, FULL, other_display),
 ]
 

@@ -23,12 +23,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import design_geometry  # noqa: E402
+
 OPERATOR_UID = 65534  # nobody: an operator account for the rows that need one other than root
-# Client-area rectangles of the sign-in screen (as designed): the user-name group and the
-# subject's sex and birth-date group, which only passing sign-in shows.
-USER_GROUP = (303, 208, 338, 73)
-SEX_GROUP = (303, 120, 338, 73)
-PASSWORD_GROUP = (303, 296, 338, 73)
+# The sign-in screen's user-name group, and the subject's sex and birth-date group, which only
+# passing sign-in shows: where the window draws them.
+USER_GROUP = "GroupBoxUser"
+SEX_GROUP = "gbSex"
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 
 
@@ -102,7 +104,23 @@ class Desktop:
         group, names = self.layout()
         return names[group] if 0 <= group < len(names) else "?"
 
-    def colours(self, window, area):
+    def client_size(self, window):
+        size = {}
+        for line in run("xwininfo", "-id", window, env=self.env).splitlines():
+            key, _, value = line.strip().partition(":")
+            size[key] = value.strip()
+        return int(size["Width"]), int(size["Height"])
+
+    def centre(self, window, control):
+        """Where the window draws a control's centre now (client coordinates)."""
+        return design_geometry.centre(control, *self.client_size(window))
+
+    def colours(self, window, control):
+        """How many colours the control's area shows, where the window draws it now."""
+        try:
+            area = design_geometry.rect(control, *self.client_size(window))
+        except (KeyError, ValueError):
+            return 0
         out = run(self.probe, "colours", window, *map(str, area), env=self.env)
         return int(out or 0)
 
@@ -188,8 +206,8 @@ class Program:
     def sign_in_as(self, user, password):
         """Types a user name and a password into the sign-in fields and presses Enter."""
         d = self.desktop
-        for group, text in ((USER_GROUP, user), (PASSWORD_GROUP, password)):
-            d.xdotool("mousemove", "--window", self.window, group[0] + 60, group[1] + 42,
+        for field, text in (("EditUser", user), ("EditPassword", password)):
+            d.xdotool("mousemove", "--window", self.window, *d.centre(self.window, field),
                       "click", 1)
             d.xdotool("key", "--delay", 20, "End", "shift+Home", "BackSpace")
             d.xdotool("type", "--delay", 20, text)

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include "platform/win/win32_workstation.h"
 #else
+#include "platform/nix/sound_player.h"
 #include "platform/nix/x11_workstation.h"
 
 #include <QGuiApplication>
@@ -19,7 +20,8 @@ std::unique_ptr<Workstation> makeWorkstation() {
             return x11;
         }
     }
-    return std::make_unique<NullWorkstation>();
+    // Wayland, or no display server: the sounds still play.
+    return std::make_unique<SoundingWorkstation>(std::make_unique<NullWorkstation>());
 #endif
 }
 

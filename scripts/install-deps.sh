@@ -11,6 +11,7 @@ build_packages=(
   qt6-tools-dev qt6-l10n-tools
   scdoc gzip dpkg-dev file binutils
 )
+# dbus-x11: the fault table's row without a session bus needs the autolaunch it must not start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
@@ -20,6 +21,7 @@ test_packages=(
   desktop-file-utils appstream
   lintian man-db groff-base
   clang-format
+  dbus-x11
 )
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under

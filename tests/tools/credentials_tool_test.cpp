@@ -205,6 +205,8 @@ void CredentialsToolTest::prepareMakesTheFolderOnly() {
     QVERIFY(entries(folder).isEmpty());
     // Nothing is set: sign-in still takes two empty fields.
     QCOMPARE(runTool({"check"}).code, 1);
+}
+
 void CredentialsToolTest::stationSettingNeedsRoot() {
     if (::geteuid() != 0) {
         QSKIP("needs root, to own the station's folder as an account other than the tool's");

@@ -257,6 +257,11 @@ int main(int argc, char* argv[]) {
     if (raw.size() != std::size_t(args.size())) {
         raw.clear(); // not expected; the decoded arguments then stand
     }
+#ifdef _WIN32
+    // Windows hands main its arguments in the ANSI code page, where a Cyrillic name is lost;
+    // the decoded ones come from the UTF-16 command line, the user's own.
+    raw.clear();
+#endif
     if (sodium_init() < 0) {
         return fail(ToolText::tr("the hashing library could not start"));
     }

@@ -90,7 +90,9 @@ QWidget* makeScreen(const char* name, QWidget* parent) {
 
 // Size steps larger than any screen: a window manager that keeps to the size hints then has
 // no size other than the base size to give the restored window, while a maximised window,
-// for which steps do not count, still fills the screen.
+// for which steps do not count, still fills the screen. The minimum size is the base size:
+// a minimum that is not the base plus whole steps is rounded up to the next step by some
+// window managers, which then apply it to the maximised window too.
 constexpr int kNoResizeStep = 0x4000;
 // Glyph-to-text gaps of the two buttons of the sign-in screen.
 constexpr int kEnterGlyphSpacing = 12;
@@ -111,7 +113,7 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     setAutoFillBackground(true);
     // The designed client area; maximised, the window covers the screen's available area,
     // whatever its size. Restored, the border does not resize it (see fitToScreen).
-    setMinimumSize(1, 1);
+    setMinimumSize(kClientWidth, kClientHeight);
     setBaseSize(kClientWidth, kClientHeight);
     setSizeIncrement(kNoResizeStep, kNoResizeStep);
     resize(kClientWidth, kClientHeight);
@@ -593,12 +595,18 @@ void MainWindow::fitToScreen() {
     if (baseSize() != restored) {
         setBaseSize(restored);
     }
+    if (minimumSize() != restored) {
+        setMinimumSize(restored);
+    }
     // The widget hands its base size and steps to its native window only when they change,
     // so the ones given before that window existed are set on it here.
     if (QWindow* native = windowHandle()) {
         const QSize step(kNoResizeStep, kNoResizeStep);
         if (native->baseSize() != restored) {
             native->setBaseSize(restored);
+        }
+        if (native->minimumSize() != restored) {
+            native->setMinimumSize(restored);
         }
         if (native->sizeIncrement() != step) {
             native->setSizeIncrement(step);

@@ -3,23 +3,75 @@
 #ifdef _WIN32
 #include "win32_workstation.h"
 #else
+#include "shell_workstation.h"
+#include "sound_player.h"
 #include "x11_workstation.h"
 
 #include <QGuiApplication>
+
+#include <cstdio>
 #endif
 
 namespace velmora {
+
+#ifndef _WIN32
+namespace {
+
+// Only the cues: for sessions where the program has no say over the desktop.
+class CuesOnlyWorkstation final : public Workstation {
+public:
+    void hideTaskbar() override {}
+    void showTaskbar() override {}
+    void activateKeyboardLayout(std::string_view) override {}
+    void playSound(std::string_view resourceName) override {
+        sounds_.play(QString::fromUtf8(resourceName.data(), qsizetype(resourceName.size())));
+    }
+    void moveMouse(std::uint16_t, std::uint16_t) override {}
+
+private:
+    SoundPlayer sounds_;
+};
+
+void sayNotLockedDown(const char* why) {
+    std::fprintf(stderr, "velmora: the desktop is not locked down: %s\n", why);
+}
+
+} // namespace
+#endif
 
 std::unique_ptr<Workstation> makeWorkstation() {
 #ifdef _WIN32
     return std::make_unique<win::Win32Workstation>();
 #else
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = X11Workstation::openOnApplicationDisplay()) {
-            return x11;
+    const SessionKind session = currentSessionKind();
+    // Through Xwayland the X server is not the compositor: its panels, layouts and pointer are
+    // not the ones the person sees, so under Wayland no X11 call is made.
+    std::unique_ptr<X11Workstation> x11;
+    if (!session.wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        x11 = X11Workstation::openOnApplicationDisplay();
+    }
+    std::unique_ptr<Workstation> cues;
+    if (x11) {
+        cues = std::move(x11);
+    } else {
+        cues = std::make_unique<CuesOnlyWorkstation>();
+    }
+    // The extension of our own in a shell that draws its panel, wherever it answers.
+    if (auto shell = ShellWorkstation::open(cues)) {
+        return shell;
+    }
+    if (session.wayland && session.kde) {
+        if (auto kde = KdeLayoutWorkstation::open(cues)) {
+            sayNotLockedDown("only the keyboard layout is switched on this Wayland desktop");
+            return kde;
         }
     }
-    return std::make_unique<NullWorkstation>();
+    if (session.shellDrawsPanel) {
+        sayNotLockedDown("the Velmora extension of the desktop's shell is not enabled");
+    } else if (session.wayland) {
+        sayNotLockedDown("the program has no hold on this Wayland desktop");
+    }
+    return cues;
 #endif
 }
 

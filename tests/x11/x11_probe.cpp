@@ -3,6 +3,7 @@
 //   pointer                the pointer position on the root window
 //   docks                  every dock window (managed or not) and whether it is viewable
 //   colours WIN X Y W H    how many pixel values an area of a window shows (1: nothing drawn)
+//   pixel X Y              the red, green and blue of a pixel on the screen as shown
 #include <cstdio> // the rules header uses FILE
 
 #include <X11/XKBlib.h>
@@ -117,12 +118,36 @@ int printColours(Display* d, char** args) {
     return 0;
 }
 
+int printPixel(Display* d, char** args) {
+    const int x = std::atoi(args[0]), y = std::atoi(args[1]);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::printf("? ? ?\n");
+        return 1;
+    }
+    const unsigned long value = XGetPixel(image, 0, 0);
+    const auto channel = [value](unsigned long mask) {
+        unsigned long v = value & mask;
+        while (mask != 0 && (mask & 1UL) == 0) {
+            mask >>= 1;
+            v >>= 1;
+        }
+        return unsigned(v);
+    };
+    std::printf("%u %u %u\n", channel(image->red_mask), channel(image->green_mask),
+                channel(image->blue_mask));
+    XDestroyImage(image);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool colours = argc == 7 && std::strcmp(argv[1], "colours") == 0;
-    if (argc != 2 && !colours) {
-        std::fprintf(stderr, "usage: x11_probe layout|pointer|docks|colours WIN X Y W H\n");
+    const bool pixel = argc == 4 && std::strcmp(argv[1], "pixel") == 0;
+    if (argc != 2 && !colours && !pixel) {
+        std::fprintf(stderr,
+                     "usage: x11_probe layout|pointer|docks|colours WIN X Y W H|pixel X Y\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -134,6 +159,8 @@ int main(int argc, char** argv) {
     int status = 2;
     if (colours) {
         status = printColours(d, argv + 2);
+    } else if (pixel) {
+        status = printPixel(d, argv + 2);
     } else if (std::strcmp(argv[1], "layout") == 0) {
         status = printLayout(d);
     } else if (std::strcmp(argv[1], "pointer") == 0) {

@@ -39,6 +39,7 @@ class Lockdown {
         this._watch = 0;
         this._panelHidden = false;
         this._keymapSet = false;
+        this._group = 0;
         this._windows = new Set();
         this._sawWindow = false;
         this._signals = [];
@@ -107,6 +108,7 @@ class Lockdown {
             this._keymapSet = true;
         }
         global.backend.lock_layout_group(group);
+        this._group = group;
     }
 
     movePointer(x, y) {
@@ -123,7 +125,7 @@ class Lockdown {
         const [x, y] = global.get_pointer();
         let layout = '';
         if (this._keymapSet) {
-            layout = LAYOUTS[global.backend.get_keymap_layout_group()] ?? '';
+            layout = LAYOUTS[this._group] ?? '';
         } else {
             const current = KeyboardManager.getKeyboardManager()._current;
             layout = current ? current.layout : '';

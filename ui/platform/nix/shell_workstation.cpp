@@ -118,9 +118,17 @@ void ShellWorkstation::send(const QString& method, const QVariantList& arguments
     bus_.send(call);
 }
 
+void ShellWorkstation::hold() {
+    // The first effect asks for the desktop, whichever it is: the layout is set before the
+    // taskbar is hidden.
+    if (!held_ && !released_) {
+        held_ = true;
+        send(QStringLiteral("Hold"));
+    }
+}
+
 void ShellWorkstation::hideTaskbar() {
-    held_ = true;
-    send(QStringLiteral("Hold"));
+    hold();
 }
 
 void ShellWorkstation::showTaskbar() {
@@ -128,6 +136,7 @@ void ShellWorkstation::showTaskbar() {
         return;
     }
     held_ = false;
+    released_ = true;
     // Waited for, briefly, so that the call is out before the process ends; the extension lets
     // go by itself anyway when the program's connection closes.
     const QDBusMessage call = QDBusMessage::createMethodCall(
@@ -139,6 +148,7 @@ void ShellWorkstation::showTaskbar() {
 void ShellWorkstation::activateKeyboardLayout(std::string_view layoutName) {
     const std::string_view xkb = xkbLayoutFor(layoutName);
     if (!xkb.empty()) {
+        hold();
         send(QStringLiteral("SetLayout"),
              {QString::fromLatin1(xkb.data(), qsizetype(xkb.size()))});
     }
@@ -151,6 +161,7 @@ void ShellWorkstation::playSound(std::string_view resourceName) {
 }
 
 void ShellWorkstation::moveMouse(std::uint16_t x, std::uint16_t y) {
+    hold();
     send(QStringLiteral("MovePointer"), {int(x), int(y)});
 }
 

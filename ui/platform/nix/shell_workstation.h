@@ -53,10 +53,12 @@ public:
 private:
     ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues);
     void send(const QString& method, const QVariantList& arguments = {});
+    void hold();
 
     QDBusConnection bus_;
     std::unique_ptr<Workstation> cues_;
     bool held_ = false;
+    bool released_ = false;
 };
 
 // Keyboard layouts on a KDE Plasma Wayland session, switched among the user's configured ones

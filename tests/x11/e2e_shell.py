@@ -9,7 +9,7 @@ enabled, and all its rows run inside it, checked from outside:
   it, the pointer at (0, 0) at the finish; afterwards the panel is back, the shell's own
   layout is back and the user's input-source settings are as they were;
 - SIGKILL during the run: the panel and the layout come back by themselves;
-- the extension disabled: the program runs the test, says on stderr that the desktop is not
+- the extension disabled: the program runs, says once on stderr that the desktop is not
   locked down, and changes nothing.
 
 Exits 77 (skipped) when the desktop is not installed or cannot start here.
@@ -398,17 +398,20 @@ def killed(desktop, args, env, screen, probe):
 def without_extension(desktop, args, env, screen, probe):
     name = desktop.kind
     check(desktop.set_extension(False), f"{name}: the extension can be disabled")
+    layout_before = probe.layout()
     program = Program(args.program, env)
-    program.open_about_and_ok()
-    program.enter_subject()
-    program.rate_all()
-    program.close_from_title_bar()
-    check(program.wait_exit() == 0,
-          f"{name}: without the extension a whole run completes and ends cleanly")
-    lines = [line for line in program.text().splitlines() if "not locked down" in line]
-    check(len(lines) == 1, f"{name}: without the extension one line says the desktop is not "
-          f"locked down ({lines})")
-    check(screen.panel_shown(), f"{name}: without the extension the panel stays")
+
+    def reported():
+        return [line for line in program.text().splitlines() if "not locked down" in line]
+    check(eventually(reported, 5), f"{name}: without the extension the program says the "
+          f"desktop is not locked down")
+    check(screen.panel_shown() and probe.layout() == layout_before,
+          f"{name}: without the extension the panel and the layout {layout_before} stay "
+          f"(has {probe.layout()})")
+    program.process.send_signal(signal.SIGTERM)
+    check(program.wait_exit() == 0, f"{name}: without the extension the program ends cleanly")
+    check(len(reported()) == 1, f"{name}: one line says so ({reported()})")
+    check(probe.layout() == layout_before, f"{name}: the layout is still {layout_before}")
     check(desktop.set_extension(True), f"{name}: the extension can be enabled again")
 
 

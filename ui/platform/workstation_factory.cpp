@@ -45,9 +45,12 @@ std::unique_ptr<Workstation> makeWorkstation() {
 #else
     const SessionKind session = currentSessionKind();
     // Through Xwayland the X server is not the compositor: its panels, layouts and pointer are
-    // not the ones the person sees, so under Wayland no X11 call is made.
+    // not the ones the person sees, so under Wayland no X11 call is made. A shell that draws its
+    // own panel undoes what the X11 layer would do to the layouts, and has no panel it could
+    // hide: there too the desktop is left alone unless the extension answers.
     std::unique_ptr<X11Workstation> x11;
-    if (!session.wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (!session.wayland && !session.shellDrawsPanel &&
+        QGuiApplication::platformName() == QLatin1String("xcb")) {
         x11 = X11Workstation::openOnApplicationDisplay();
     }
     std::unique_ptr<Workstation> cues;

@@ -4,7 +4,7 @@ X11 (under Xvfb) and on Wayland (headless, the program through Xwayland), and Ci
 Xvfb). Each desktop is started once, with the Velmora extension installed for its user and
 enabled, and all its rows run inside it, checked from outside:
 
-- a whole run, closed with the title bar's close button: the window maximised within the screen with its title bar and the top bar or
+- a whole run, closed from the window menu: the window maximised within the screen with its title bar and the top bar or
   panel off the screen, the layout us at sign-in and ru at subject entry as the shell reports
   it, the pointer at (0, 0) at the finish; afterwards the panel is back, the shell's own
   layout is back and the user's input-source settings are as they were;
@@ -122,6 +122,11 @@ class Desktop:
         if self.kind == "gnome-wayland":
             self.env["DISPLAY"] = self.xwayland_display()
             self.env["XDG_SESSION_TYPE"] = "wayland"
+            runtime = self.env["XDG_RUNTIME_DIR"]
+            auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth")]
+            if not auth:
+                raise Skip("gnome-shell left no Xwayland authority file")
+            self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
         self.env["XDG_CURRENT_DESKTOP"] = "X-Cinnamon" if self.kind == "cinnamon" else "GNOME"
         time.sleep(1.0)  # the start-up overview and animations settle
 
@@ -314,17 +319,12 @@ class Program(e2e.Program):
             print(f"program exit status {status}; its output:\n{self.text()}", flush=True)
         return status
 
-    def close_from_title_bar(self):
-        """The close button at the right end of the title bar, clicked as a person would: under
-        these shells a key combination sent from outside misses the window manager while the
-        Russian group is locked."""
-        frame = e2e.frame_rect(self.window)
-        client = e2e.client_geometry(self.window)
-        if frame is None or client is None:
-            return
-        title = client[1] - frame[1]
-        e2e.xdotool("mousemove", frame[0] + frame[2] - title // 2, frame[1] + title // 2)
-        e2e.xdotool("click", 1)
+    def close_from_menu(self):
+        """"Закрыть" in the window menu. Key combinations and clicks on the frame sent from
+        outside miss these window managers (with the Russian group locked, or under Xwayland,
+        where the frame is the compositor's)."""
+        self.open_menu(500, 600)  # below the finish screen's text, which has a menu of its own
+        e2e.key("Up", "Up", "Return")
 
     def text(self):
         with open(self.output, errors="replace") as f:
@@ -368,9 +368,9 @@ def whole_run(desktop, args, env, screen, probe):
     check(eventually(lambda: probe.pointer() == (0, 0)),
           f"{name}: the pointer is at (0, 0) at the finish (has {probe.pointer()})")
     check(not screen.panel_shown(), f"{name}: the panel stays off the screen at the finish")
-    program.close_from_title_bar()
-    check(program.wait_exit() == 0, f"{name}: the close button ends the program cleanly")
-    check(eventually(screen.panel_shown, 5), f"{name}: the panel is back after the close button")
+    program.close_from_menu()
+    check(program.wait_exit() == 0, f"{name}: closing from the window menu ends the program cleanly")
+    check(eventually(screen.panel_shown, 5), f"{name}: the panel is back after closing")
     check(eventually(lambda: probe.layout() == layout_before, 5),
           f"{name}: the shell's own layout {layout_before} is back (has {probe.layout()})")
     check("not locked down" not in program.text(),
@@ -405,13 +405,16 @@ def without_extension(desktop, args, env, screen, probe):
         return [line for line in program.text().splitlines() if "not locked down" in line]
     check(eventually(reported, 5), f"{name}: without the extension the program says the "
           f"desktop is not locked down")
-    check(screen.panel_shown() and probe.layout() == layout_before,
+    # Under Wayland only the extension tells the layout.
+    layout_known = desktop.kind != "gnome-wayland"
+    check(screen.panel_shown() and (not layout_known or probe.layout() == layout_before),
           f"{name}: without the extension the panel and the layout {layout_before} stay "
           f"(has {probe.layout()})")
     program.process.send_signal(signal.SIGTERM)
     check(program.wait_exit() == 0, f"{name}: without the extension the program ends cleanly")
     check(len(reported()) == 1, f"{name}: one line says so ({reported()})")
-    check(probe.layout() == layout_before, f"{name}: the layout is still {layout_before}")
+    if layout_known:
+        check(probe.layout() == layout_before, f"{name}: the layout is still {layout_before}")
     check(desktop.set_extension(True), f"{name}: the extension can be enabled again")
 
 
@@ -433,7 +436,8 @@ def main():
     desktop = Desktop(args.desktop, args.extension)
     try:
         desktop.up()
-        os.environ.update({k: desktop.env[k] for k in ("DISPLAY",)})
+        os.environ.update({k: desktop.env[k] for k in ("DISPLAY", "XAUTHORITY")
+                           if k in desktop.env})
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", VELMORA_RUN_DIR=desktop.work,
                    XDG_CONFIG_DIRS=os.path.join(desktop.work, "xdg"),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", ""))

@@ -45,12 +45,9 @@ std::unique_ptr<Workstation> makeWorkstation() {
 #else
     const SessionKind session = currentSessionKind();
     // Through Xwayland the X server is not the compositor: its panels, layouts and pointer are
-    // not the ones the person sees, so under Wayland no X11 call is made. A shell that draws its
-    // own panel undoes what the X11 layer would do to the layouts, and has no panel it could
-    // hide: there too the desktop is left alone unless the extension answers.
+    // not the ones the person sees, so under Wayland no X11 call is made.
     std::unique_ptr<X11Workstation> x11;
-    if (!session.wayland && !session.shellDrawsPanel &&
-        QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (!session.wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
         x11 = X11Workstation::openOnApplicationDisplay();
     }
     std::unique_ptr<Workstation> cues;
@@ -59,9 +56,15 @@ std::unique_ptr<Workstation> makeWorkstation() {
     } else {
         cues = std::make_unique<CuesOnlyWorkstation>();
     }
-    // The extension of our own in a shell that draws its panel, wherever it answers.
+    // The extension of our own in a shell that draws its panel, wherever it answers; what it
+    // does not offer is done here.
     if (auto shell = ShellWorkstation::open(cues)) {
         return shell;
+    }
+    // Without it, such a shell undoes what the X11 layer would do to the layouts and has no
+    // panel that layer could hide: the desktop is left alone.
+    if (session.shellDrawsPanel) {
+        cues = std::make_unique<CuesOnlyWorkstation>();
     }
     if (session.wayland && session.kde) {
         if (auto kde = KdeLayoutWorkstation::open(cues)) {

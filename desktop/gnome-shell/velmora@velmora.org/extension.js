@@ -15,6 +15,7 @@ const BUS_NAME = 'org.velmora.Workstation';
 const OBJECT_PATH = '/org/velmora/Workstation';
 const INTERFACE = `<node>
   <interface name="org.velmora.Workstation1">
+    <method name="Capabilities"><arg type="as" name="effects" direction="out"/></method>
     <method name="Hold"/>
     <method name="Release"/>
     <method name="SetLayout"><arg type="s" name="layout" direction="in"/></method>
@@ -168,6 +169,9 @@ class Extension {
         this._lockdown = new Lockdown();
         const lockdown = this._lockdown;
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, {
+            Capabilities() {
+                return ['panel', 'layout', 'pointer'];
+            },
             HoldAsync(_params, invocation) {
                 lockdown.hold(invocation.get_sender());
                 invocation.return_value(null);

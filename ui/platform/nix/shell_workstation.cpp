@@ -89,7 +89,7 @@ SessionKind currentSessionKind() {
                        std::getenv("XDG_CURRENT_DESKTOP"));
 }
 
-std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Workstation>& cues) {
+std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Workstation>& local) {
     QDBusConnection bus = connectRunningSessionBus();
     if (!bus.isConnected() || bus.interface() == nullptr) {
         return nullptr;
@@ -99,11 +99,22 @@ std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Worksta
     if (!there.isValid() || !there.value()) {
         return nullptr;
     }
-    return std::unique_ptr<ShellWorkstation>(new ShellWorkstation(bus, std::move(cues)));
+    const QDBusMessage query = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("Capabilities"));
+    const QDBusReply<QStringList> capabilities = bus.call(query, QDBus::Block, kQueryTimeoutMs);
+    if (!capabilities.isValid()) {
+        return nullptr;
+    }
+    return std::unique_ptr<ShellWorkstation>(
+        new ShellWorkstation(bus, std::move(local), capabilities.value()));
 }
 
-ShellWorkstation::ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues)
-    : bus_(bus), cues_(std::move(cues)) {}
+ShellWorkstation::ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> local,
+                                   const QStringList& capabilities)
+    : bus_(bus), local_(std::move(local)),
+      layouts_(capabilities.contains(QLatin1String("layout"))),
+      pointer_(capabilities.contains(QLatin1String("pointer"))) {}
 
 ShellWorkstation::~ShellWorkstation() {
     showTaskbar();
@@ -146,6 +157,13 @@ void ShellWorkstation::showTaskbar() {
 }
 
 void ShellWorkstation::activateKeyboardLayout(std::string_view layoutName) {
+    if (!layouts_) {
+        hold();
+        if (local_) {
+            local_->activateKeyboardLayout(layoutName);
+        }
+        return;
+    }
     const std::string_view xkb = xkbLayoutFor(layoutName);
     if (!xkb.empty()) {
         hold();
@@ -155,13 +173,19 @@ void ShellWorkstation::activateKeyboardLayout(std::string_view layoutName) {
 }
 
 void ShellWorkstation::playSound(std::string_view resourceName) {
-    if (cues_) {
-        cues_->playSound(resourceName);
+    if (local_) {
+        local_->playSound(resourceName);
     }
 }
 
 void ShellWorkstation::moveMouse(std::uint16_t x, std::uint16_t y) {
     hold();
+    if (!pointer_) {
+        if (local_) {
+            local_->moveMouse(x, y);
+        }
+        return;
+    }
     send(QStringLiteral("MovePointer"), {int(x), int(y)});
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -31,17 +32,17 @@ SessionKind currentSessionKind();
 // The workstation effects on a desktop whose shell draws its own panel (GNOME Shell and
 // Cinnamon, on X11 and on Wayland), obtained from the Velmora extension of that shell over the
 // session bus. The extension undoes everything when the program ends, however it ends, because
-// it watches the program's bus connection and window. Sounds are played by the workstation
-// given for them.
+// it watches the program's bus connection and window. Sounds, and the effects the extension
+// does not offer (its Capabilities), are left to the workstation given.
 class ShellWorkstation final : public Workstation {
 public:
     static constexpr const char* kService = "org.velmora.Workstation";
     static constexpr const char* kPath = "/org/velmora/Workstation";
     static constexpr const char* kInterface = "org.velmora.Workstation1";
 
-    // Null when no session bus is running or no extension answers on it; the cues are taken
-    // over only when it is not null.
-    static std::unique_ptr<ShellWorkstation> open(std::unique_ptr<Workstation>& cues);
+    // Null when no session bus is running or no extension answers on it; the local workstation
+    // is taken over only when it is not null.
+    static std::unique_ptr<ShellWorkstation> open(std::unique_ptr<Workstation>& local);
     ~ShellWorkstation() override;
 
     void hideTaskbar() override;
@@ -51,12 +52,15 @@ public:
     void moveMouse(std::uint16_t x, std::uint16_t y) override;
 
 private:
-    ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues);
+    ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> local,
+                     const QStringList& capabilities);
     void send(const QString& method, const QVariantList& arguments = {});
     void hold();
 
     QDBusConnection bus_;
-    std::unique_ptr<Workstation> cues_;
+    std::unique_ptr<Workstation> local_;
+    bool layouts_;
+    bool pointer_;
     bool held_ = false;
     bool released_ = false;
 };

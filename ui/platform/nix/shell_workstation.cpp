@@ -39,8 +39,8 @@ bool containsWord(std::string_view list, std::string_view word) {
 
 // A connection of our own to a bus that already runs; not connected when there is none.
 QDBusConnection connectRunningSessionBus() {
-    const auto address = runningSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-                                           std::getenv("XDG_RUNTIME_DIR"));
+    const auto address =
+        runningSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
     if (!address) {
         return QDBusConnection(QStringLiteral("velmora-none"));
     }
@@ -77,9 +77,10 @@ SessionKind sessionKind(const char* sessionType, const char* waylandDisplay,
     kind.wayland = (hasText(sessionType) && std::string_view(sessionType) == "wayland") ||
                    hasText(waylandDisplay);
     const std::string_view desktops = hasText(currentDesktop) ? currentDesktop : "";
-    kind.shellDrawsPanel = containsWord(desktops, "GNOME") ||
-                           containsWord(desktops, "X-Cinnamon") ||
-                           containsWord(desktops, "Cinnamon");
+    // GNOME Flashback's panel is a dock window of its own, which the X11 layer hides.
+    kind.shellDrawsPanel =
+        (containsWord(desktops, "GNOME") && !containsWord(desktops, "GNOME-Flashback")) ||
+        containsWord(desktops, "X-Cinnamon") || containsWord(desktops, "Cinnamon");
     kind.kde = containsWord(desktops, "KDE");
     return kind;
 }
@@ -112,8 +113,7 @@ std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Worksta
 
 ShellWorkstation::ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> local,
                                    const QStringList& capabilities)
-    : bus_(bus), local_(std::move(local)),
-      layouts_(capabilities.contains(QLatin1String("layout"))),
+    : bus_(bus), local_(std::move(local)), layouts_(capabilities.contains(QLatin1String("layout"))),
       pointer_(capabilities.contains(QLatin1String("pointer"))) {}
 
 ShellWorkstation::~ShellWorkstation() {
@@ -121,9 +121,9 @@ ShellWorkstation::~ShellWorkstation() {
 }
 
 void ShellWorkstation::send(const QString& method, const QVariantList& arguments) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-        method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), method);
     call.setArguments(arguments);
     // Calls go out in order and the window never waits for them.
     bus_.send(call);
@@ -150,9 +150,9 @@ void ShellWorkstation::showTaskbar() {
     released_ = true;
     // Waited for, briefly, so that the call is out before the process ends; the extension lets
     // go by itself anyway when the program's connection closes.
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-        QStringLiteral("Release"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), QStringLiteral("Release"));
     bus_.call(call, QDBus::Block, kReleaseTimeoutMs);
 }
 
@@ -167,8 +167,7 @@ void ShellWorkstation::activateKeyboardLayout(std::string_view layoutName) {
     const std::string_view xkb = xkbLayoutFor(layoutName);
     if (!xkb.empty()) {
         hold();
-        send(QStringLiteral("SetLayout"),
-             {QString::fromLatin1(xkb.data(), qsizetype(xkb.size()))});
+        send(QStringLiteral("SetLayout"), {QString::fromLatin1(xkb.data(), qsizetype(xkb.size()))});
     }
 }
 

@@ -2,7 +2,7 @@
 // with an XTest click on a scale button and then measures, for an XTest click on Continue, the
 // time until the window shows the next pair. Prints every time and the median and the 95th
 // percentile, in milliseconds.
-#include "x11_capture.h"
+#include "bench/x11_capture.h"
 
 #include <X11/extensions/XTest.h>
 

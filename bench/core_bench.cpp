@@ -1,7 +1,7 @@
 // The core's cost: a whole run of controller actions against a view that does nothing, and
 // scoring on its own.
-#include "scoring.h"
-#include "test_controller.h"
+#include "core/scoring.h"
+#include "core/test_controller.h"
 
 #include <benchmark/benchmark.h>
 

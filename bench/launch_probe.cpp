@@ -1,7 +1,7 @@
 // launch_probe PROGRAM: starts PROGRAM and prints, in milliseconds from exec, when its window
 // is mapped and when it first shows a complete, stable screen, then its proportional set size
 // (kB) at that moment, and ends it.
-#include "x11_capture.h"
+#include "bench/x11_capture.h"
 
 #include <cstdio>
 #include <fstream>

@@ -72,7 +72,7 @@ def main():
     parser.add_argument("--build", required=True, help="the bench preset's build folder")
     parser.add_argument("--runs", type=int, default=9)
     args = parser.parse_args()
-    program = os.path.join(args.build, "ui", "velmora")
+    program = os.path.join(args.build, "app", "velmora")
     floor = os.path.join(args.build, "bench", "floor")
     launch_probe = os.path.join(args.build, "bench", "launch_probe")
     click_probe = os.path.join(args.build, "bench", "click_probe")

@@ -1,4 +1,4 @@
-#include "x11_capture.h"
+#include "bench/x11_capture.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "test_state.h"
+#include "core/test_state.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operator_credentials.h"
+#include "core/operator_credentials.h"
 
 #include <cstdint>
 #include <optional>

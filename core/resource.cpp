@@ -1,4 +1,4 @@
-#include "resource.h"
+#include "core/resource.h"
 
 namespace velmora::Resource {
 

@@ -1,4 +1,4 @@
-#include "scoring.h"
+#include "core/scoring.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "resource.h"
-#include "test_state.h"
+#include "core/resource.h"
+#include "core/test_state.h"
 
 #include <array>
 #include <cstdint>

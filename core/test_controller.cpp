@@ -1,7 +1,7 @@
-#include "test_controller.h"
+#include "core/test_controller.h"
 
-#include "messages.h"
-#include "resource.h"
+#include "core/messages.h"
+#include "core/resource.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "clock.h"
-#include "operator_credentials.h"
-#include "scoring.h"
-#include "test_state.h"
-#include "test_view.h"
+#include "core/clock.h"
+#include "core/operator_credentials.h"
+#include "core/scoring.h"
+#include "core/test_state.h"
+#include "core/test_view.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "test_view.h"
+#include "core/test_view.h"
 
 namespace velmora {
 

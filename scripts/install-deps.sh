@@ -18,6 +18,7 @@ test_packages=(
   desktop-file-utils appstream
   lintian man-db groff-base
   gnome-shell xwayland gnome-screenshot cinnamon dbus-daemon libglib2.0-bin
+  clang-format
 )
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under

@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --test --windows
 
+# Formatting is checked, not remembered: every C++ file as .clang-format lays it out.
+echo "=== format"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 jobs=$(nproc)
 
 # The Windows Qt and libsodium (cross-built from Debian's sources into a cache outside the

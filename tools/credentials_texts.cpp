@@ -1,4 +1,4 @@
-#include "credentials_texts.h"
+#include "tools/credentials_texts.h"
 
 namespace velmora {
 
@@ -11,49 +11,49 @@ QString systemError(int error) {
 } // namespace
 
 QString ToolText::help() {
+    // One text for both platforms but for these pieces, each of whole lines.
 #ifdef _WIN32
-    return tr(R"(Usage: velmora-credentials COMMAND [OPTIONS]
-
-Sets the operator user name and password that the program's sign-in accepts. Without a
-setting, sign-in accepts only two empty fields.
-
-Commands:
-  set      ask for the user name and for the password twice (without echo), and store the
-           name with an Argon2id hash of the password; the password is never stored
-  clear    remove the settings file, so that sign-in accepts two empty fields again
-  check    say which setting applies and whether it is usable, and if not, why
-
-Options:
-  --system          the station's setting instead of the user's own: for set and clear
-                    (from a command prompt run as administrator) the file under
-                    %PROGRAMDATA%, for check the station's file alone
-  --user NAME       with set: the user name, instead of asking for it
-  --password-stdin  with set: read the password from the first line of standard input
-  -h, --help        show this text
-
-A user name or password must be text of at most 32,767 characters that the sign-in field
+    const QString system =
+        tr(R"(                    (from a command prompt run as administrator) the file under
+                    %PROGRAMDATA%, for check the station's file alone)");
+    const QString fieldRule = tr(
+        R"(A user name or password must be text of at most 32,767 characters that the sign-in field
 can hold (UTF-8 on standard input): no NUL, and no control characters in the name other
-than tab.
-
-Exit status:
-  0  done; for check: a usable setting applies
-  1  check: no setting, so sign-in accepts only two empty fields
-  2  usage error, no input (Ctrl+Z), or a user name or password the sign-in field cannot hold
-  3  check: a setting is there but unusable, so every sign-in is refused
-  4  the setting could not be written or removed, or the passwords differed
-Ended at a prompt by Ctrl+C, Ctrl+Break or closing the console, the tool restores the
-console's echo, changes nothing and ends as Windows ends it.
-
-Files:
-  %PROGRAMDATA%\Velmora\velmora.conf  the station's (C:\ProgramData by default); a folder
+than tab.)");
+    const QString noInput = tr(
+        R"(  2  usage error, no input (Ctrl+Z), or a user name or password the sign-in field cannot hold)");
+    const QString interrupted =
+        tr(R"(Ended at a prompt by Ctrl+C, Ctrl+Break or closing the console, the tool restores the
+console's echo, changes nothing and ends as Windows ends it.)");
+    const QString files = tr(
+        R"(  %PROGRAMDATA%\Velmora\velmora.conf  the station's (C:\ProgramData by default); a folder
                                        the tool creates there can be changed by
                                        administrators only and read by every user
   %APPDATA%\Velmora\velmora.conf      the user's, in the user's own profile
 The station's file, when it is there, is the one used, else the user's. A file that is there
 in any form but does not hold a usable user name and password hash refuses every sign-in;
-only when there is none at all does sign-in accept two empty fields.
-)");
+only when there is none at all does sign-in accept two empty fields.)");
 #else
+    const QString system =
+        tr(R"(                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
+                    check the station's files alone)");
+    const QString fieldRule = tr(
+        R"(A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
+field can hold: no NUL, and no control characters in the name other than tab.)");
+    const QString noInput = tr(
+        R"(  2  usage error, no input, or a user name or password the sign-in field cannot hold)");
+    const QString interrupted = tr(
+        R"(Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
+terminal's echo, changes nothing and ends by that signal.)");
+    const QString files = tr(
+        R"(  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station's (/etc/xdg by default), mode 0644 in a
+                                          folder of mode 0755; every entry is looked at, in order
+  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user's (~/.config by default), mode 0600 in a
+                                          folder of mode 0700
+The first station file that is there is the one used, else the user's. A file that is there in
+any form but does not hold a usable user name and password hash refuses every sign-in; only
+when there is none at all does sign-in accept two empty fields.)");
+#endif
     return tr(R"(Usage: velmora-credentials COMMAND [OPTIONS]
 
 Sets the operator user name and password that the program's sign-in accepts. Without a
@@ -67,34 +67,25 @@ Commands:
 
 Options:
   --system          the station's setting instead of the user's own: for set and clear
-                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
-                    check the station's files alone
+%1
   --user NAME       with set: the user name, instead of asking for it
   --password-stdin  with set: read the password from the first line of standard input
   -h, --help        show this text
 
-A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
-field can hold: no NUL, and no control characters in the name other than tab.
+%2
 
 Exit status:
   0  done; for check: a usable setting applies
   1  check: no setting, so sign-in accepts only two empty fields
-  2  usage error, no input, or a user name or password the sign-in field cannot hold
+%3
   3  check: a setting is there but unusable, so every sign-in is refused
   4  the setting could not be written or removed, or the passwords differed
-Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
-terminal's echo, changes nothing and ends by that signal.
+%4
 
 Files:
-  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station's (/etc/xdg by default), mode 0644 in a
-                                          folder of mode 0755; every entry is looked at, in order
-  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user's (~/.config by default), mode 0600 in a
-                                          folder of mode 0700
-The first station file that is there is the one used, else the user's. A file that is there in
-any form but does not hold a usable user name and password hash refuses every sign-in; only
-when there is none at all does sign-in accept two empty fields.
-)");
-#endif
+%5
+)")
+        .arg(system, fieldRule, noInput, interrupted, files);
 }
 
 QString ToolText::whyUnusable(const StoredCredentials& stored) {

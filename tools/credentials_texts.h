@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentials_setting.h"
+#include "settings/credentials_setting.h"
 
 #include <QCoreApplication>
 #include <QString>

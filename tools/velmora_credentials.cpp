@@ -1,9 +1,9 @@
 // velmora-credentials: sets, clears and checks the operator credentials setting of a station.
 // The password is never stored, shown or logged: only its Argon2id hash is written.
-#include "credentials_setting.h"
-#include "credentials_texts.h"
-#include "hashed_credentials.h"
-#include "password_prompt.h"
+#include "core/hashed_credentials.h"
+#include "settings/credentials_setting.h"
+#include "tools/credentials_texts.h"
+#include "tools/password_prompt.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -22,8 +22,6 @@ using namespace velmora;
 namespace {
 
 enum Exit { kOk = 0, kNotSet = 1, kUsage = 2, kMalformed = 3, kFailed = 4 };
-
-constexpr int kMaxFieldChars = 32767; // what the sign-in fields hold
 
 void say(const QString& text) {
     writeText(text.toStdString() + "\n");

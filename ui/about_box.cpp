@@ -1,7 +1,8 @@
-#include "about_box.h"
+#include "ui/about_box.h"
 
-#include "design_font.h"
-#include "shadow_label.h"
+#include "ui/design_font.h"
+#include "ui/shadow_label.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 namespace velmora {
@@ -52,6 +52,19 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton
     setFixedSize(298, 225);
     setFont(designFont("MS Sans Serif", 11));
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Framed after it is shown, the box is centred again whenever its frame is off the
+    // centre, for a little under a second.
+    centring_ = new ReframeWatch(this, 19, [this] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!isVisible() || screen == nullptr) {
+            return false;
+        }
+        const QPoint off = frameGeometry().center() - screen->geometry().center();
+        if (off.manhattanLength() > 1) {
+            centreFrame();
+        }
+        return true;
+    });
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel2"));
@@ -108,7 +121,7 @@ void AboutBox::showFromMenu() {
     show();
     if (first) {
         centreFrame();
-        keepCentredWhileFramed();
+        centring_->start();
     }
 }
 
@@ -127,30 +140,6 @@ void AboutBox::centreFrame() {
     QRect outer(QPoint(), size().grownBy(frame));
     outer.moveCenter(screen->geometry().center());
     move(outer.topLeft());
-}
-
-void AboutBox::keepCentredWhileFramed() {
-    // The window manager frames the box after it is shown and no event reports the frame by
-    // itself: for a short while, centre it again whenever its frame is off the centre.
-    constexpr int kChecks = 20;
-    constexpr int kCheckIntervalMs = 50;
-    if (centring_ == nullptr) {
-        centring_ = new QTimer(this);
-        centring_->setInterval(kCheckIntervalMs);
-        connect(centring_, &QTimer::timeout, this, [this] {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            if (!isVisible() || screen == nullptr || --checksLeft_ <= 0) {
-                centring_->stop();
-                return;
-            }
-            const QPoint off = frameGeometry().center() - screen->geometry().center();
-            if (off.manhattanLength() > 1) {
-                centreFrame();
-            }
-        });
-    }
-    checksLeft_ = kChecks;
-    centring_->start();
 }
 
 void AboutBox::OKButtonClick() {

@@ -5,9 +5,10 @@
 #include <functional>
 
 class QPushButton;
-class QTimer;
 
 namespace velmora {
+
+class ReframeWatch;
 
 // The About box: names the program and its version, and its OK button is the way into the
 // test. Modeless, created hidden; centred on the screen the first time it is shown and shown
@@ -31,13 +32,11 @@ private:
     void OKButtonClick();
     // Centres the box's frame, not only its client area, on the screen.
     void centreFrame();
-    void keepCentredWhileFramed();
 
     QPushButton* okButton_;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
-    QTimer* centring_ = nullptr;
-    int checksLeft_ = 0;
+    ReframeWatch* centring_ = nullptr;
 };
 
 } // namespace velmora

@@ -1,6 +1,6 @@
-#include "answer_scale.h"
+#include "ui/answer_scale.h"
 
-#include "design_font.h"
+#include "ui/design_font.h"
 
 #include <QPainter>
 

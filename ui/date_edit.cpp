@@ -1,7 +1,7 @@
-#include "date_edit.h"
+#include "ui/date_edit.h"
 
-#include "error_box.h"
-#include "glyphs.h"
+#include "ui/error_box.h"
+#include "ui/glyphs.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "date_text.h"
+#include "ui/date_text.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "date_text.h"
+#include "ui/date_text.h"
 
 #include <QLocale>
 #include <QStringList>

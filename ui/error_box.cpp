@@ -1,6 +1,6 @@
-#include "error_box.h"
+#include "ui/error_box.h"
 
-#include "app_identity.h"
+#include "ui/app_identity.h"
 
 #include <QMessageBox>
 

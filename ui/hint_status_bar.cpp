@@ -1,4 +1,4 @@
-#include "hint_status_bar.h"
+#include "ui/hint_status_bar.h"
 
 #include <QLabel>
 

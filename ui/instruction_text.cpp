@@ -1,4 +1,4 @@
-#include "instruction_text.h"
+#include "ui/instruction_text.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "clock.h"
-#include "operator_credentials.h"
-#include "test_controller.h"
-#include "test_view.h"
-#include "workstation.h"
+#include "core/clock.h"
+#include "core/operator_credentials.h"
+#include "core/test_controller.h"
+#include "core/test_view.h"
+#include "platform/workstation.h"
 
 #include <QWidget>
 
@@ -28,6 +28,8 @@ class CaptionFrame;
 class DateEdit;
 class GlyphButton;
 class HintStatusBar;
+class KeyRouter;
+class ReframeWatch;
 class SystemMenu;
 
 // The main window "Form1": the sign-in and subject-entry screen PaPassword and the test screen
@@ -37,6 +39,10 @@ class SystemMenu;
 // Construction gives the window and its two empty screens, which is all the first screen
 // shows; completeCreation() builds the (hidden) controls and runs the creation handler. The
 // program does that right after the first frame; tests call it before showing the window.
+//
+// This file and main_window.cpp are the shell: creation, size, close and the system menu.
+// main_window_screens.cpp builds the screens from the layout tables, main_window_view.cpp is
+// the TestView side, and KeyRouter (key_router.h) routes the keys.
 class MainWindow : public QWidget, public TestView {
     Q_OBJECT
 public:
@@ -112,22 +118,21 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // Key routing reads the state of the screens and runs the window's key handler.
+    friend class KeyRouter;
+
     void buildPasswordScreen();
     void buildTestScreen();
     void applySpecs();
     void applyTabOrder();
     void layoutScreens();
     void FormCreate();
-    bool ownsKeyReceiver(QWidget* receiver) const;
     // The controls Tab visits on the screen in front, in their order.
     const std::vector<QWidget*>& frontTabChain() const;
     // A control of the screen that the other one covers.
     bool isCovered(const QWidget* w) const;
     bool dateAllowsEnter();
     void fitToScreen();
-    // Fits again for a while after a change of state: the window manager reframes the window
-    // after it has told the new state, and no event reports the new frame by itself.
-    void refitWhileReframed();
     // Hiding or disabling the focused push button leaves the focus with the window itself.
     void releaseFocusFrom(QWidget* widget);
     QWidget* widgetOf(Element element) const;
@@ -161,8 +166,9 @@ private:
     std::vector<QWidget*> passwordChain_;
     std::vector<QWidget*> testChain_;
     bool passwordInFront_ = true;
-    QTimer* refit_ = nullptr;
-    int refitsLeft_ = 0;
+    // Fits again for a while after a change of state, until the new frame is there.
+    ReframeWatch* refit_ = nullptr;
+    KeyRouter* keyRouter_ = nullptr;
     bool instructionCentred_ = false;
     int instructionLines_ = 0;
     bool closing_ = false;

@@ -1,4 +1,4 @@
-#include "shadow_label.h"
+#include "ui/shadow_label.h"
 
 #include <QPainter>
 

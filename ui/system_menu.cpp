@@ -1,4 +1,4 @@
-#include "system_menu.h"
+#include "ui/system_menu.h"
 
 namespace velmora {
 

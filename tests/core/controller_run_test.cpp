@@ -1,6 +1,6 @@
-#include "controller_fixture.h"
-#include "messages.h"
-#include "resource.h"
+#include "core/messages.h"
+#include "core/resource.h"
+#include "tests/core/controller_fixture.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "hashed_credentials.h"
+#include "core/hashed_credentials.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "test_view.h"
+#include "core/test_view.h"
 
 #include <array>
 #include <map>

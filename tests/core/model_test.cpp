@@ -1,7 +1,7 @@
-#include "fake_clock.h"
-#include "fake_view.h"
-#include "operator_credentials.h"
-#include "test_controller.h"
+#include "core/operator_credentials.h"
+#include "core/test_controller.h"
+#include "tests/core/fake_clock.h"
+#include "tests/core/fake_view.h"
 
 #include <gtest/gtest.h>
 

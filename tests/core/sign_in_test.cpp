@@ -1,4 +1,4 @@
-#include "controller_fixture.h"
+#include "tests/core/controller_fixture.h"
 
 namespace velmora::testing {
 namespace {

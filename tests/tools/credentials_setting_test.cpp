@@ -1,8 +1,8 @@
 // The credentials setting as the program reads it: which files count and what each damaged
 // form of one leads to.
-#include "credentials_setting.h"
-#include "hashed_credentials.h"
-#include "temp_config.h"
+#include "core/hashed_credentials.h"
+#include "settings/credentials_setting.h"
+#include "tests/tools/temp_config.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // velmora-credentials from outside: what each command writes, says and exits with.
-#include "credentials_setting.h"
-#include "hashed_credentials.h"
-#include "temp_config.h"
+#include "core/hashed_credentials.h"
+#include "settings/credentials_setting.h"
+#include "tests/tools/temp_config.h"
 
 #include <QtTest>
 

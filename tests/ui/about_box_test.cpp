@@ -1,6 +1,6 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "system_menu.h"
+#include "ui/system_menu.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "answer_scale.h"
+#include "ui/answer_scale.h"
 
 using namespace velmora;
 using namespace velmora::testing;

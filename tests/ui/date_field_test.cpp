@@ -1,8 +1,8 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "date_edit.h"
-#include "date_text.h"
-#include "error_box.h"
+#include "ui/date_edit.h"
+#include "ui/date_text.h"
+#include "ui/error_box.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

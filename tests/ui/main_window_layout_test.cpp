@@ -1,6 +1,6 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "messages.h"
+#include "core/messages.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,6 +25,8 @@ private slots:
 
     void control_data();
     void control();
+    void everyElementIsOneControl_data();
+    void everyElementIsOneControl();
     void window();
     void tabOrder();
     void passwordMask();
@@ -103,6 +105,20 @@ void MainWindowLayoutTest::control() {
     }
     QCOMPARE(shown, text);
     QVERIFY(!w->accessibleName().isEmpty() || qobject_cast<QGroupBox*>(w) != nullptr);
+}
+
+// The controller names its controls by element; the window finds them by that name.
+void MainWindowLayoutTest::everyElementIsOneControl_data() {
+    QTest::addColumn<QString>("name");
+    for (const Element element : kAllElements) {
+        const std::string name(elementName(element));
+        QTest::newRow(name.c_str()) << QString::fromStdString(name);
+    }
+}
+
+void MainWindowLayoutTest::everyElementIsOneControl() {
+    QFETCH(QString, name);
+    QCOMPARE(ui_->window().findChildren<QWidget*>(name).size(), 1);
 }
 
 void MainWindowLayoutTest::window() {

@@ -1,8 +1,8 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "answer_scale.h"
+#include "ui/answer_scale.h"
 
-#include "system_menu.h"
+#include "ui/system_menu.h"
 
 #include <QMenu>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workstation.h"
+#include "platform/workstation.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "reference_picture.h"
+#include "tests/ui/reference_picture.h"
 
-#include "design_font.h"
+#include "ui/design_font.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "shell_workstation.h"
+#include "platform/nix/shell_workstation.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

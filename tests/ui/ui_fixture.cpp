@@ -1,7 +1,7 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "answer_scale.h"
-#include "system_menu.h"
+#include "ui/answer_scale.h"
+#include "ui/system_menu.h"
 
 #include <QApplication>
 #include <QDir>

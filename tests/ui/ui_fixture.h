@@ -1,8 +1,8 @@
 #pragma once
 
-#include "application.h"
-#include "fake_clock.h"
-#include "recording_workstation.h"
+#include "app/application.h"
+#include "tests/core/fake_clock.h"
+#include "tests/ui/recording_workstation.h"
 
 #include <QPushButton>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
-#include "answer_scale.h"
-#include "date_edit.h"
-#include "messages.h"
-#include "reference_picture.h"
-#include "resource.h"
-#include "scoring.h"
-#include "system_menu.h"
+#include "core/messages.h"
+#include "core/resource.h"
+#include "core/scoring.h"
+#include "tests/ui/reference_picture.h"
+#include "ui/answer_scale.h"
+#include "ui/date_edit.h"
+#include "ui/system_menu.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // that the tool's writing and clearing replace and remove the file as a whole, never through a
 // link. Links are made with CreateSymbolicLinkW; where the system cannot make one, those cases
 // are skipped and say so.
-#include "credentials_setting.h"
-#include "hashed_credentials.h"
+#include "core/hashed_credentials.h"
+#include "settings/credentials_setting.h"
 
 #include <gtest/gtest.h>
 

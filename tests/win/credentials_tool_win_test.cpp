@@ -1,7 +1,7 @@
 // velmora-credentials.exe run as an operator would, with %APPDATA% and %PROGRAMDATA% in folders
 // of the test's own: set from standard input, check, clear, for the user's and the station's
 // setting, and what it says when a setting is damaged.
-#include "credentials_setting.h"
+#include "settings/credentials_setting.h"
 
 #include <gtest/gtest.h>
 

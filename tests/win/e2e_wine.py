@@ -21,7 +21,10 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from bmp_to_png import convert  # noqa: E402
+from harness import check, failures  # noqa: E402
+from harness import wait_until as harness_wait_until  # noqa: E402
 
 # Client coordinates of the controls clicked, as designed.
 SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
@@ -39,23 +42,10 @@ SHIPPED = ["velmora.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll"
            "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
            "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt"]
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
 
 def wait_until(predicate, seconds=20.0, step=0.1):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
+    # Under wine the harness waits longer, and looks less often, than on X11.
+    return harness_wait_until(predicate, seconds, step)
 
 
 def key(*names):

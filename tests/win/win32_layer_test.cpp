@@ -1,11 +1,11 @@
 // The Win32 workstation layer: the calls it makes, recorded, and their effects on a real
 // (wine) desktop where wine has them: the taskbar of the "shell" desktop, the pointer, the
 // system menu and its command.
-#include "pointer_position.h"
-#include "taskbar.h"
-#include "win32_calls.h"
-#include "win32_system_menu.h"
-#include "win32_workstation.h"
+#include "platform/win/pointer_position.h"
+#include "platform/win/taskbar.h"
+#include "platform/win/win32_calls.h"
+#include "platform/win/win32_system_menu.h"
+#include "platform/win/win32_workstation.h"
 
 #include <gtest/gtest.h>
 

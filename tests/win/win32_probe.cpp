@@ -15,8 +15,8 @@
 //     region X Y W H        a checksum of the pixels of a client rectangle, to see a change
 //     shot PATH             the whole screen into a 24-bit BMP file
 //     front                 the title of the window in front
-#include "shutdown_guard.h"
-#include "win32_workstation.h"
+#include "app/win/shutdown_guard.h"
+#include "platform/win/win32_workstation.h"
 
 #include <windows.h>
 

@@ -22,6 +22,9 @@ import threading
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import check, failures, wait_until  # noqa: E402
+
 # Window coordinates of the controls the test clicks (client area, as designed).
 SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
 START_BUTTON = (896 + 54, 682 + 16)
@@ -29,30 +32,12 @@ CONTINUE_BUTTON = (398 + 111, 682 + 16)
 EXIT_BUTTON = (528 + 72, 408 + 16)
 RATE = 22050
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
 
 def run(*args, check_rc=True):
     result = subprocess.run(args, capture_output=True, text=True, timeout=30)
     if check_rc and result.returncode != 0:
         raise RuntimeError(f"{args}: {result.stderr.strip()}")
     return result.stdout.strip()
-
-
-def wait_until(predicate, seconds=10.0, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
 
 
 def eventually(predicate, seconds=10.0, step=0.05):

@@ -1,5 +1,5 @@
-#include "keyboard_layouts.h"
-#include "x11_workstation.h"
+#include "platform/nix/keyboard_layouts.h"
+#include "platform/nix/x11_workstation.h"
 
 #include <QLineEdit>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "password_prompt.h"
+#include "tools/password_prompt.h"
 
 #include <csignal>
 #include <cstdio>

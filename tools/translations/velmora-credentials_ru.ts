@@ -4,6 +4,87 @@
 <context>
     <name>ToolText</name>
     <message>
+        <source>                    (from a command prompt run as administrator) the file under
+                    %PROGRAMDATA%, for check the station&apos;s file alone</source>
+        <translation>                    и clear (из командной строки, запущенной от имени администратора)
+                    файл в %PROGRAMDATA%, для check только файл станции</translation>
+    </message>
+    <message>
+        <source>A user name or password must be text of at most 32,767 characters that the sign-in field
+can hold (UTF-8 on standard input): no NUL, and no control characters in the name other
+than tab.</source>
+        <translation>Имя пользователя и пароль должны быть текстом не длиннее 32 767 символов, который вмещает
+поле входа (на стандартном вводе в UTF-8): без NUL, а в имени и без управляющих символов,
+кроме табуляции.</translation>
+    </message>
+    <message>
+        <source>  2  usage error, no input (Ctrl+Z), or a user name or password the sign-in field cannot hold</source>
+        <translation>  2  ошибка в вызове, нет ввода (Ctrl+Z), или имя или пароль, которые поле входа не вмещает</translation>
+    </message>
+    <message>
+        <source>Ended at a prompt by Ctrl+C, Ctrl+Break or closing the console, the tool restores the
+console&apos;s echo, changes nothing and ends as Windows ends it.</source>
+        <translation>Если вопрос прерван нажатием Ctrl+C, Ctrl+Break или закрытием консоли, программа
+восстанавливает отображение ввода в консоли, ничего не меняет и завершается так, как её
+завершает Windows.</translation>
+    </message>
+    <message>
+        <source>  %PROGRAMDATA%\Velmora\velmora.conf  the station&apos;s (C:\ProgramData by default); a folder
+                                       the tool creates there can be changed by
+                                       administrators only and read by every user
+  %APPDATA%\Velmora\velmora.conf      the user&apos;s, in the user&apos;s own profile
+The station&apos;s file, when it is there, is the one used, else the user&apos;s. A file that is there
+in any form but does not hold a usable user name and password hash refuses every sign-in;
+only when there is none at all does sign-in accept two empty fields.</source>
+        <translation>  %PROGRAMDATA%\Velmora\velmora.conf  файл станции (по умолчанию C:\ProgramData); папку,
+                                       которую создаёт программа, могут менять только
+                                       администраторы, а читать любой пользователь
+  %APPDATA%\Velmora\velmora.conf      файл пользователя, в его собственном профиле
+Действует файл станции, если он есть, а если нет, файл пользователя. Файл, который есть
+в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля, отклоняет
+любой вход; только когда файла нет совсем, вход принимает два пустых поля.</translation>
+    </message>
+    <message>
+        <source>                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
+                    check the station&apos;s files alone</source>
+        <translation>                    и clear (от root) файл в первом элементе XDG_CONFIG_DIRS, для check
+                    только файлы станции</translation>
+    </message>
+    <message>
+        <source>A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
+field can hold: no NUL, and no control characters in the name other than tab.</source>
+        <translation>Имя пользователя и пароль должны быть текстом UTF-8 не длиннее 32 767 символов, который
+вмещает поле входа: без NUL, а в имени и без управляющих символов, кроме табуляции.</translation>
+    </message>
+    <message>
+        <source>  2  usage error, no input, or a user name or password the sign-in field cannot hold</source>
+        <translation>  2  ошибка в вызове, нет ввода, или имя или пароль, которые поле входа не вмещает</translation>
+    </message>
+    <message>
+        <source>Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
+terminal&apos;s echo, changes nothing and ends by that signal.</source>
+        <translation>Если вопрос прерван нажатием Ctrl-C или сигналом SIGINT, SIGTERM, SIGHUP или SIGQUIT,
+программа восстанавливает отображение ввода в терминале, ничего не меняет и завершается
+этим сигналом.</translation>
+    </message>
+    <message>
+        <source>  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station&apos;s (/etc/xdg by default), mode 0644 in a
+                                          folder of mode 0755; every entry is looked at, in order
+  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user&apos;s (~/.config by default), mode 0600 in a
+                                          folder of mode 0700
+The first station file that is there is the one used, else the user&apos;s. A file that is there in
+any form but does not hold a usable user name and password hash refuses every sign-in; only
+when there is none at all does sign-in accept two empty fields.</source>
+        <translation>  $XDG_CONFIG_DIRS/Velmora/velmora.conf  файл станции (по умолчанию /etc/xdg), режим 0644 в
+                                          папке с режимом 0755; просматривается каждый
+                                          элемент по порядку
+  $XDG_CONFIG_HOME/Velmora/velmora.conf  файл пользователя (по умолчанию ~/.config), режим
+                                          0600 в папке с режимом 0700
+Действует первый имеющийся файл станции, а если его нет, файл пользователя. Файл, который
+есть в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля,
+отклоняет любой вход; только когда файла нет совсем, вход принимает два пустых поля.</translation>
+    </message>
+    <message>
         <source>Usage: velmora-credentials COMMAND [OPTIONS]
 
 Sets the operator user name and password that the program&apos;s sign-in accepts. Without a
@@ -17,32 +98,23 @@ Commands:
 
 Options:
   --system          the station&apos;s setting instead of the user&apos;s own: for set and clear
-                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
-                    check the station&apos;s files alone
+%1
   --user NAME       with set: the user name, instead of asking for it
   --password-stdin  with set: read the password from the first line of standard input
   -h, --help        show this text
 
-A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
-field can hold: no NUL, and no control characters in the name other than tab.
+%2
 
 Exit status:
   0  done; for check: a usable setting applies
   1  check: no setting, so sign-in accepts only two empty fields
-  2  usage error, no input, or a user name or password the sign-in field cannot hold
+%3
   3  check: a setting is there but unusable, so every sign-in is refused
   4  the setting could not be written or removed, or the passwords differed
-Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
-terminal&apos;s echo, changes nothing and ends by that signal.
+%4
 
 Files:
-  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station&apos;s (/etc/xdg by default), mode 0644 in a
-                                          folder of mode 0755; every entry is looked at, in order
-  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user&apos;s (~/.config by default), mode 0600 in a
-                                          folder of mode 0700
-The first station file that is there is the one used, else the user&apos;s. A file that is there in
-any form but does not hold a usable user name and password hash refuses every sign-in; only
-when there is none at all does sign-in accept two empty fields.
+%5
 </source>
         <translation>Использование: velmora-credentials КОМАНДА [ПАРАМЕТРЫ]
 
@@ -57,34 +129,23 @@ when there is none at all does sign-in accept two empty fields.
 
 Параметры:
   --system          настройка станции вместо собственной настройки пользователя: для set
-                    и clear (от root) файл в первом элементе XDG_CONFIG_DIRS, для check
-                    только файлы станции
+%1
   --user ИМЯ        для set: имя пользователя, вместо вопроса о нём
   --password-stdin  для set: прочитать пароль из первой строки стандартного ввода
   -h, --help        показать этот текст
 
-Имя пользователя и пароль должны быть текстом UTF-8 не длиннее 32 767 символов, который
-вмещает поле входа: без NUL, а в имени и без управляющих символов, кроме табуляции.
+%2
 
 Код завершения:
   0  готово; для check: действует пригодная настройка
   1  check: настройки нет, и вход принимает только два пустых поля
-  2  ошибка в вызове, нет ввода, или имя или пароль, которые поле входа не вмещает
+%3
   3  check: настройка есть, но непригодна, и любой вход отклоняется
   4  настройку не удалось записать или удалить, или пароли не совпали
-Если вопрос прерван нажатием Ctrl-C или сигналом SIGINT, SIGTERM, SIGHUP или SIGQUIT,
-программа восстанавливает отображение ввода в терминале, ничего не меняет и завершается
-этим сигналом.
+%4
 
 Файлы:
-  $XDG_CONFIG_DIRS/Velmora/velmora.conf  файл станции (по умолчанию /etc/xdg), режим 0644 в
-                                          папке с режимом 0755; просматривается каждый
-                                          элемент по порядку
-  $XDG_CONFIG_HOME/Velmora/velmora.conf  файл пользователя (по умолчанию ~/.config), режим
-                                          0600 в папке с режимом 0700
-Действует первый имеющийся файл станции, а если его нет, файл пользователя. Файл, который
-есть в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля,
-отклоняет любой вход; только когда файла нет совсем, вход принимает два пустых поля.
+%5
 </translation>
     </message>
     <message>
@@ -262,91 +323,6 @@ when there is none at all does sign-in accept two empty fields.
     <message>
         <source>unknown command %1 (see --help)</source>
         <translation>неизвестная команда %1 (см. --help)</translation>
-    </message>
-    <message>
-        <source>Usage: velmora-credentials COMMAND [OPTIONS]
-
-Sets the operator user name and password that the program&apos;s sign-in accepts. Without a
-setting, sign-in accepts only two empty fields.
-
-Commands:
-  set      ask for the user name and for the password twice (without echo), and store the
-           name with an Argon2id hash of the password; the password is never stored
-  clear    remove the settings file, so that sign-in accepts two empty fields again
-  check    say which setting applies and whether it is usable, and if not, why
-
-Options:
-  --system          the station&apos;s setting instead of the user&apos;s own: for set and clear
-                    (from a command prompt run as administrator) the file under
-                    %PROGRAMDATA%, for check the station&apos;s file alone
-  --user NAME       with set: the user name, instead of asking for it
-  --password-stdin  with set: read the password from the first line of standard input
-  -h, --help        show this text
-
-A user name or password must be text of at most 32,767 characters that the sign-in field
-can hold (UTF-8 on standard input): no NUL, and no control characters in the name other
-than tab.
-
-Exit status:
-  0  done; for check: a usable setting applies
-  1  check: no setting, so sign-in accepts only two empty fields
-  2  usage error, no input (Ctrl+Z), or a user name or password the sign-in field cannot hold
-  3  check: a setting is there but unusable, so every sign-in is refused
-  4  the setting could not be written or removed, or the passwords differed
-Ended at a prompt by Ctrl+C, Ctrl+Break or closing the console, the tool restores the
-console&apos;s echo, changes nothing and ends as Windows ends it.
-
-Files:
-  %PROGRAMDATA%\Velmora\velmora.conf  the station&apos;s (C:\ProgramData by default); a folder
-                                       the tool creates there can be changed by
-                                       administrators only and read by every user
-  %APPDATA%\Velmora\velmora.conf      the user&apos;s, in the user&apos;s own profile
-The station&apos;s file, when it is there, is the one used, else the user&apos;s. A file that is there
-in any form but does not hold a usable user name and password hash refuses every sign-in;
-only when there is none at all does sign-in accept two empty fields.
-</source>
-        <translation>Использование: velmora-credentials КОМАНДА [ПАРАМЕТРЫ]
-
-Задаёт имя пользователя и пароль оператора, которые принимает вход в программу. Без
-настройки вход принимает только два пустых поля.
-
-Команды:
-  set      спросить имя пользователя и дважды пароль (без отображения) и сохранить
-           имя с хешем пароля Argon2id; сам пароль не сохраняется никогда
-  clear    удалить файл настройки, чтобы вход снова принимал два пустых поля
-  check    сказать, какая настройка действует и пригодна ли она, а если нет, то почему
-
-Параметры:
-  --system          настройка станции вместо собственной настройки пользователя: для set
-                    и clear (из командной строки, запущенной от имени администратора)
-                    файл в %PROGRAMDATA%, для check только файл станции
-  --user ИМЯ        для set: имя пользователя, вместо вопроса о нём
-  --password-stdin  для set: прочитать пароль из первой строки стандартного ввода
-  -h, --help        показать этот текст
-
-Имя пользователя и пароль должны быть текстом не длиннее 32 767 символов, который вмещает
-поле входа (на стандартном вводе в UTF-8): без NUL, а в имени и без управляющих символов,
-кроме табуляции.
-
-Код завершения:
-  0  готово; для check: действует пригодная настройка
-  1  check: настройки нет, и вход принимает только два пустых поля
-  2  ошибка в вызове, нет ввода (Ctrl+Z), или имя или пароль, которые поле входа не вмещает
-  3  check: настройка есть, но непригодна, и любой вход отклоняется
-  4  настройку не удалось записать или удалить, или пароли не совпали
-Если вопрос прерван нажатием Ctrl+C, Ctrl+Break или закрытием консоли, программа
-восстанавливает отображение ввода в консоли, ничего не меняет и завершается так, как её
-завершает Windows.
-
-Файлы:
-  %PROGRAMDATA%\Velmora\velmora.conf  файл станции (по умолчанию C:\ProgramData); папку,
-                                       которую создаёт программа, могут менять только
-                                       администраторы, а читать любой пользователь
-  %APPDATA%\Velmora\velmora.conf      файл пользователя, в его собственном профиле
-Действует файл станции, если он есть, а если нет, файл пользователя. Файл, который есть
-в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля, отклоняет
-любой вход; только когда файла нет совсем, вход принимает два пустых поля.
-</translation>
     </message>
 </context>
 </TS>

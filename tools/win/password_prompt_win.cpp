@@ -2,7 +2,7 @@
 // the console shares with the shell that started the tool, so it is put back however the prompt
 // ends: by the prompt itself, or by a control handler when Ctrl+C, Ctrl+Break or closing the
 // console ends the tool meanwhile.
-#include "password_prompt.h"
+#include "tools/password_prompt.h"
 
 #include <atomic>
 #include <iostream>

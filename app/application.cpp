@@ -1,0 +1,85 @@
+#include "app/application.h"
+
+#include "platform/workstation_factory.h"
+#include "settings/credentials_setting.h"
+#include "ui/app_identity.h"
+#include "ui/design_font.h"
+
+#ifdef _WIN32
+#include "app/win/bundled_fonts.h"
+#include "app/win/shutdown_guard.h"
+#else
+#include "app/nix/signal_closer.h"
+#include "platform/nix/sound_player.h"
+#endif
+#include "app/translations.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmora {
+
+void prepareApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#ifdef _WIN32
+    win::loadBundledFonts();
+#endif
+    installFontSubstitutes();
+    installQtTranslations();
+}
+
+Session::Session(Workstation& workstation, const OperatorCredentials& credentials,
+                 const Clock& clock)
+    : window_(std::make_unique<MainWindow>(workstation, credentials, clock)) {
+    QObject::connect(window_.get(), &MainWindow::created, [this] { createAboutBox(); });
+}
+
+void Session::createAboutBox() {
+    aboutBox_ = std::make_unique<AboutBox>();
+    window_->setAboutBox(aboutBox_.get());
+    aboutBox_->setOnOk([w = window_.get()] {
+        // The operator carries on in the main window.
+        w->activateWindow();
+        w->controller().RevealSignIn();
+        w->runEnterAction();
+    });
+}
+
+int runApplication() {
+    prepareApplication();
+    int status = 0;
+    {
+        const std::unique_ptr<Workstation> workstation = makeWorkstation();
+        const std::unique_ptr<OperatorCredentials> credentials =
+            operatorCredentials(readCredentials(CredentialsFiles::standard()));
+        SystemClock clock;
+        Session session(*workstation, *credentials, clock);
+#ifdef _WIN32
+        win::ShutdownGuard restoreOnAnyEnd(&session.window());
+#else
+        SignalCloser closeOnSignal(&session.window());
+#endif
+        QObject::connect(&session.window(), &MainWindow::closed, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        // The first screen is the window's empty background: show it first, build the rest
+        // after.
+        session.window().completeCreationAfterFirstPaint();
+        session.window().showMaximized();
+        status = QApplication::exec();
+    }
+    // Everything of ours is closed and restored by now.
+#ifndef _WIN32
+    if (SoundPlayer::threadAbandoned()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+#endif
+    return status;
+}
+
+} // namespace velmora

@@ -1,0 +1,8 @@
+#include "app/application.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    return velmora::runApplication();
+}

@@ -1,0 +1,37 @@
+#include "platform/win/win32_workstation.h"
+
+#include "platform/win/pointer_position.h"
+#include "platform/win/taskbar.h"
+
+#include <mmsystem.h>
+
+#include <string>
+
+namespace velmora::win {
+
+void Win32Workstation::hideTaskbar() {
+    win::hideTaskbar(calls_);
+}
+
+void Win32Workstation::showTaskbar() {
+    win::showTaskbar(calls_);
+}
+
+void Win32Workstation::activateKeyboardLayout(std::string_view layoutName) {
+    calls_.loadKeyboardLayout(std::string(layoutName).c_str(), KLF_ACTIVATE);
+}
+
+void Win32Workstation::playSound(std::string_view resourceName) {
+    // Asynchronous: a new sound stops the one still playing. A missing resource gives the
+    // system's default sound.
+    calls_.playSound(std::string(resourceName).c_str(), calls_.moduleHandle(nullptr),
+                     SND_RESOURCE | SND_ASYNC);
+}
+
+void Win32Workstation::moveMouse(std::uint16_t x, std::uint16_t y) {
+    const DWORD dx = normalisedPointerCoordinate(x, calls_.systemMetrics(SM_CXSCREEN));
+    const DWORD dy = normalisedPointerCoordinate(y, calls_.systemMetrics(SM_CYSCREEN));
+    calls_.mouseEvent(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, dx, dy, 0, 0);
+}
+
+} // namespace velmora::win

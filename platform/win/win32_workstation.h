@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/win/win32_calls.h"
+#include "platform/workstation.h"
+
+namespace velmora::win {
+
+// The workstation layer on Windows: the taskbar by its window class, keyboard layouts by
+// their layout names, sounds from the executable's WAVE resources, the pointer by one absolute
+// move. No result is examined; a missing facility changes nothing.
+class Win32Workstation final : public Workstation {
+public:
+    explicit Win32Workstation(const Win32Calls& calls = systemCalls()) : calls_(calls) {}
+
+    void hideTaskbar() override;
+    void showTaskbar() override;
+    void activateKeyboardLayout(std::string_view layoutName) override;
+    void playSound(std::string_view resourceName) override;
+    void moveMouse(std::uint16_t x, std::uint16_t y) override;
+
+private:
+    const Win32Calls& calls_;
+};
+
+} // namespace velmora::win

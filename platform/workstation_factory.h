@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/workstation.h"
+
+#include <memory>
+
+namespace velmora {
+
+// The workstation layer for the desktop the program runs on: Win32 on Windows; X11 where Qt
+// runs on xcb and the server answers; otherwise one whose effects are all quiet no-ops.
+std::unique_ptr<Workstation> makeWorkstation();
+
+} // namespace velmora

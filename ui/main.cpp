@@ -1,8 +1,0 @@
-#include "application.h"
-
-#include <QApplication>
-
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    return velmora::runApplication();
-}

@@ -1,0 +1,210 @@
+// The main window as the controller's TestView: each call on the control it names.
+#include "ui/main_window.h"
+
+#include "ui/answer_scale.h"
+#include "ui/caption_frame.h"
+#include "ui/control_text.h"
+#include "ui/date_edit.h"
+#include "ui/error_box.h"
+#include "ui/glyph_button.h"
+#include "ui/hint_status_bar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace velmora {
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QWidget* MainWindow::widgetOf(Element element) const {
+    // Each control's objectName is its element's name.
+    const std::string_view name = elementName(element);
+    return findChild<QWidget*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+}
+
+void MainWindow::releaseFocusFrom(QWidget* widget) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) {
+        QWidget::setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::setVisible(Element element, bool visible) {
+    QWidget* w = widgetOf(element);
+    if (!visible) {
+        releaseFocusFrom(w);
+    }
+    w->setVisible(visible);
+}
+
+void MainWindow::setText(Element element, std::string_view text) {
+    setControlText(widgetOf(element), fromUtf8(text));
+}
+
+std::string MainWindow::text(Element element) const {
+    const QWidget* w = widgetOf(element);
+    QString value;
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        value = edit->text();
+    } else if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
+        value = plain->toPlainText();
+    } else if (auto* rich = qobject_cast<const QTextEdit*>(w)) {
+        value = rich->toPlainText();
+    } else if (auto* box = qobject_cast<const QGroupBox*>(w)) {
+        value = box->title();
+    }
+    return value.toStdString();
+}
+
+void MainWindow::clearText(Element element) {
+    QWidget* w = widgetOf(element);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->clear();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->clear();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        rich->clear();
+    }
+}
+
+void MainWindow::disablePasswordMask() {
+    editPassword_->setEchoMode(QLineEdit::Normal);
+}
+
+void MainWindow::setFocus(Element element) {
+    QWidget* w = widgetOf(element);
+    if (!w->isVisible() || !w->isEnabled()) {
+        showFrameworkError(this, QStringLiteral("Cannot focus a disabled or invisible window"));
+        return;
+    }
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::setFinishEnabled(bool enabled) {
+    if (!enabled) {
+        releaseFocusFrom(bbFinish_);
+    }
+    bbFinish_->setEnabled(enabled);
+}
+
+bool MainWindow::finishEnabled() const {
+    return bbFinish_->isEnabled();
+}
+
+void MainWindow::bringPasswordScreenToFront() {
+    paPassword_->raise();
+    passwordInFront_ = true;
+}
+
+void MainWindow::sendPasswordScreenToBack() {
+    paPassword_->lower();
+    passwordInFront_ = false;
+}
+
+void MainWindow::setStatusText(StatusPanel panel, std::string_view text) {
+    statusPanels_[static_cast<int>(panel)]->setText(fromUtf8(text));
+}
+
+int MainWindow::sexIndex() const {
+    // With an editable text part, the entry chosen is the one the text names exactly.
+    return cbSex_->findText(cbSex_->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void MainWindow::setSexIndex(int index) {
+    cbSex_->setCurrentIndex(index);
+}
+
+void MainWindow::closeWindow() {
+    close();
+}
+
+void MainWindow::clearInstruction() {
+    mInstruction_->clear();
+    instructionCentred_ = false;
+    instructionLines_ = 0;
+}
+
+void MainWindow::setInstructionFont(int pixelSize, bool bold, Rgb colour) {
+    // The face stays; size, weight and colour change.
+    QFont font = mInstruction_->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    mInstruction_->setFont(font);
+    mInstruction_->document()->setDefaultFont(font);
+    QPalette p = mInstruction_->palette();
+    p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
+    mInstruction_->setPalette(p);
+}
+
+void MainWindow::centreInstruction() {
+    instructionCentred_ = true;
+    QTextOption option = mInstruction_->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    mInstruction_->document()->setDefaultTextOption(option);
+    mInstruction_->setLineWrapMode(QTextEdit::WidgetWidth);
+}
+
+void MainWindow::appendInstructionLine(std::string_view line) {
+    // As a list of lines: the first line fills the empty box, each later one starts a block.
+    QTextDocument* document = mInstruction_->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    if (instructionLines_ > 0) {
+        cursor.insertBlock();
+    }
+    cursor.insertText(fromUtf8(line));
+    ++instructionLines_;
+    if (instructionCentred_) {
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setAlignment(Qt::AlignHCenter);
+        cursor.setBlockFormat(format);
+    }
+}
+
+void MainWindow::createScaleButtons() {
+    scale_->createButtons();
+}
+
+void MainWindow::clearScale() {
+    scale_->clear();
+}
+
+bool MainWindow::scaleButtonDown(int n) const {
+    return scale_->isDown(n);
+}
+
+void MainWindow::setScaleCaptionColour(int n, Rgb colour) {
+    scale_->setCaptionColour(n, colour);
+}
+
+void MainWindow::switchToRussianLayout() {
+    workstation_.activateKeyboardLayout("00000419");
+}
+
+void MainWindow::playFinishSound() {
+    workstation_.playSound("ID_Finish");
+}
+
+void MainWindow::moveMouse(std::uint16_t x, std::uint16_t y) {
+    workstation_.moveMouse(x, y);
+}
+
+} // namespace velmora

@@ -201,7 +201,8 @@ KdeLayoutWorkstation::open(std::unique_ptr<Workstation>& cues) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         return nullptr;
     }
-    // a(sss): layout, variant, display name, in the order the compositor numbers them.
+    // a(sss): the short layout name, the label the user gave it and its long name, in the
+    // order the compositor numbers them. The first "us" and the first "ru" are the ones used.
     const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
     if (list.currentType() != QDBusArgument::ArrayType) {
         return nullptr;
@@ -211,16 +212,15 @@ KdeLayoutWorkstation::open(std::unique_ptr<Workstation>& cues) {
     list.beginArray();
     for (uint index = 0; !list.atEnd(); ++index) {
         QString layout;
-        QString variant;
+        QString label;
         QString name;
         list.beginStructure();
-        list >> layout >> variant >> name;
+        list >> layout >> label >> name;
         list.endStructure();
-        // Only the plain layouts: a variant types something else.
-        if (variant.isEmpty() && layout == QLatin1String("us") && !us) {
+        if (layout == QLatin1String("us") && !us) {
             us = index;
         }
-        if (variant.isEmpty() && layout == QLatin1String("ru") && !ru) {
+        if (layout == QLatin1String("ru") && !ru) {
             ru = index;
         }
     }

@@ -1,9 +1,11 @@
 #include "platform/nix/shell_workstation.h"
 #include "recording_workstation.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +46,61 @@ private:
     QStringList calls_;
 };
 
+// KDE Plasma's keyboard service on Wayland: the configured layouts and the one switched to.
+struct LayoutNames {
+    QString shortName;
+    QString displayName;
+    QString longName;
+};
+Q_DECLARE_METATYPE(LayoutNames)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const LayoutNames& names) {
+    argument.beginStructure();
+    argument << names.shortName << names.displayName << names.longName;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, LayoutNames& names) {
+    argument.beginStructure();
+    argument >> names.shortName >> names.displayName >> names.longName;
+    argument.endStructure();
+    return argument;
+}
+
+class FakeKdeKeyboard : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KeyboardLayouts")
+public:
+    explicit FakeKdeKeyboard(QList<LayoutNames> layouts) : layouts_(std::move(layouts)) {}
+
+    QList<uint> switched() const {
+        QMutexLocker lock(&mutex_);
+        return switched_;
+    }
+
+public slots:
+    QList<LayoutNames> getLayoutsList() { return layouts_; }
+    bool setLayout(uint index) {
+        QMutexLocker lock(&mutex_);
+        switched_ << index;
+        return true;
+    }
+
+private:
+    const QList<LayoutNames> layouts_;
+    mutable QMutex mutex_;
+    QList<uint> switched_;
+};
+
+// Stops a thread however the test function ends.
+struct StoppingThread : QThread {
+    ~StoppingThread() override {
+        quit();
+        wait();
+    }
+};
+
 class ShellWorkstationTest : public QObject {
     Q_OBJECT
 private slots:
@@ -52,6 +109,8 @@ private slots:
     void effects_data();
     void effects();
     void noExtensionLeavesTheLocalWorkstation();
+    void kdeLayouts_data();
+    void kdeLayouts();
 
 private:
     QProcess bus_;
@@ -102,12 +161,7 @@ void ShellWorkstationTest::effects() {
     // the reply to Release. It is deleted after its thread has stopped.
     auto extensionOwner = std::make_unique<FakeExtension>(capabilities);
     FakeExtension* extension = extensionOwner.get();
-    struct Thread : QThread {
-        ~Thread() override {
-            quit();
-            wait();
-        }
-    } thread;
+    StoppingThread thread;
     thread.start();
     extension->moveToThread(&thread);
     {
@@ -157,6 +211,49 @@ void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {
     QVERIFY(given != nullptr);
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
     qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+void ShellWorkstationTest::kdeLayouts_data() {
+    QTest::addColumn<QStringList>("configured");
+    QTest::addColumn<QList<uint>>("switched"); // empty: the compositor's layouts are left alone
+    QTest::newRow("us and ru among others") << QStringList{"de", "us", "ru"} << QList<uint>{1, 2};
+    QTest::newRow("the first of two us layouts")
+        << QStringList{"ru", "us", "us"} << QList<uint>{1, 0};
+    QTest::newRow("no ru") << QStringList{"us", "de"} << QList<uint>{};
+    QTest::newRow("nothing configured") << QStringList{} << QList<uint>{};
+}
+
+void ShellWorkstationTest::kdeLayouts() {
+    QFETCH(QStringList, configured);
+    QFETCH(QList<uint>, switched);
+    qDBusRegisterMetaType<LayoutNames>();
+    qDBusRegisterMetaType<QList<LayoutNames>>();
+    QList<LayoutNames> layouts;
+    for (const QString& layout : configured) {
+        layouts.append({layout, QString(), layout.toUpper()});
+    }
+    auto keyboardOwner = std::make_unique<FakeKdeKeyboard>(layouts);
+    FakeKdeKeyboard* keyboard = keyboardOwner.get();
+    StoppingThread thread;
+    thread.start();
+    keyboard->moveToThread(&thread);
+    {
+        QDBusConnection kwin = QDBusConnection::connectToBus(address_, QStringLiteral("kwin"));
+        QVERIFY(kwin.registerObject(QStringLiteral("/Layouts"), keyboard,
+                                    QDBusConnection::ExportAllSlots));
+        QVERIFY(kwin.registerService(QStringLiteral("org.kde.keyboard")));
+        std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
+        auto workstation = KdeLayoutWorkstation::open(given);
+        QCOMPARE(workstation != nullptr, !switched.isEmpty());
+        QCOMPARE(given == nullptr, workstation != nullptr);
+        if (workstation) {
+            workstation->activateKeyboardLayout("00000409");
+            workstation->activateKeyboardLayout("00000419");
+            QTRY_COMPARE(keyboard->switched(), switched);
+        }
+        kwin.unregisterService(QStringLiteral("org.kde.keyboard"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kwin"));
 }
 
 QTEST_GUILESS_MAIN(ShellWorkstationTest)

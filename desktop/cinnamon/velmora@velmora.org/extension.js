@@ -28,7 +28,8 @@ const INTERFACE = `<node>
     </method>
   </interface>
 </node>`;
-const WM_CLASS = 'velmora';
+// The X11 class, and the Wayland app_id a native Qt window takes from the desktop entry.
+const WM_CLASSES = ['velmora', 'org.velmora.Velmora'];
 
 let lockdown = null;
 let exported = null;
@@ -105,7 +106,7 @@ class Lockdown {
 
     // The program's windows: when the last one goes, so does the lockdown.
     _track(window) {
-        if (window.get_wm_class() !== WM_CLASS || this._windows.has(window))
+        if (!WM_CLASSES.includes(window.get_wm_class()) || this._windows.has(window))
             return;
         this._windows.add(window);
         this._connect(window, 'unmanaged', () => {

@@ -32,7 +32,8 @@ const INTERFACE = `<node>
 </node>`;
 // The layouts the program switches between, in group order.
 const LAYOUTS = ['us', 'ru'];
-const WM_CLASS = 'velmora';
+// The X11 class, and the Wayland app_id a native Qt window takes from the desktop entry.
+const WM_CLASSES = ['velmora', 'org.velmora.Velmora'];
 
 class Lockdown {
     constructor() {
@@ -149,7 +150,7 @@ class Lockdown {
         if (this._windows.has(window))
             return;
         const check = () => {
-            if (window.get_wm_class() !== WM_CLASS || this._windows.has(window))
+            if (!WM_CLASSES.includes(window.get_wm_class()) || this._windows.has(window))
                 return;
             this._windows.add(window);
             this._sawWindow = true;

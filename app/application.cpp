@@ -42,6 +42,7 @@ Session::Session(Workstation& workstation, const OperatorCredentials& credential
 void Session::createAboutBox() {
     aboutBox_ = std::make_unique<AboutBox>();
     window_->setAboutBox(aboutBox_.get());
+    aboutBox_->setScaleSource(window_.get());
     aboutBox_->setOnOk([w = window_.get()] {
         // The operator carries on in the main window.
         w->activateWindow();

@@ -6,4 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)"
-exec tests/x11/x-session.sh --wm --sound -- python3 bench/run_benchmarks.py --build build/bench "$@"
+# On the station's own 1024x768 screen the window draws its design at its own size, where the
+# probes click the controls.
+exec tests/x11/x-session.sh --screen 1024x768 --wm --sound -- \
+  python3 bench/run_benchmarks.py --build build/bench "$@"

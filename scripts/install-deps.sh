@@ -14,6 +14,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
+  python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream
   lintian man-db groff-base

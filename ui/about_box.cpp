@@ -1,6 +1,8 @@
 #include "ui/about_box.h"
 
+#include "platform/dialog_border.h"
 #include "ui/design_font.h"
+#include "ui/design_scale.h"
 #include "ui/shadow_label.h"
 #include "ui/window_fit.h"
 
@@ -49,8 +51,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(false);
-    setFixedSize(298, 225);
-    setFont(designFont("MS Sans Serif", 11));
+    setFixedSize(kClientSize);
+    setDesignFont(this, designFont("MS Sans Serif", 11), 11);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // Framed after it is shown, the box is centred again whenever its frame is off the
     // centre, for a little under a second.
@@ -69,52 +71,70 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel2"));
     panel->setFrameStyle(QFrame::Box | QFrame::Sunken); // lowered outside, raised inside
-    panel->setGeometry(8, 8, 281, 185);
+    setDesignGeometry(panel, QRect(8, 8, 281, 185));
 
     auto* web = new ShadowLabel(QStringLiteral("Velmora"), panel);
     web->setObjectName(QStringLiteral("WebLabel"));
-    web->setGeometry(56, 10, 185, 15);
+    setDesignGeometry(web, QRect(56, 10, 185, 15));
     web->setAlignment(Qt::AlignCenter);
     web->setWordWrap(true);
-    web->setFont(designFont("MS Sans Serif", 11, true));
+    setDesignFont(web, designFont("MS Sans Serif", 11, true), 11);
     web->setToolTip(QStringLiteral("Velmora Web Site"));
 
     auto* icon = new QLabel(panel);
     icon->setObjectName(QStringLiteral("AppIcon"));
-    icon->setPixmap(QPixmap(QStringLiteral(":/icons/velmora-32.png")));
-    icon->setGeometry(12, 8, 32, 32);
+    icon->setScaledContents(true);
+    setDesignGeometry(icon, QRect(12, 8, 32, 32));
     icon->setToolTip(QStringLiteral("Click twice here!"));
     icon->setAccessibleName(QStringLiteral("Значок программы"));
 
     for (const auto& spec : kLabels) {
         auto* label = new QLabel(QString::fromUtf8(spec.text), panel);
         label->setObjectName(QString::fromLatin1(spec.name));
-        label->setGeometry(spec.geometry);
+        setDesignGeometry(label, spec.geometry);
         label->setAlignment(spec.alignment);
         label->setWordWrap(spec.wordWrap);
         label->setTextFormat(Qt::PlainText);
-        // A left-aligned label grows to its text, so that no text is clipped at its edge.
-        if ((spec.alignment & Qt::AlignLeft) && !spec.wordWrap) {
-            label->resize(label->size().expandedTo(label->sizeHint()));
-        }
     }
 
     auto* rule = new QFrame(panel);
     rule->setObjectName(QStringLiteral("Bevel1"));
     rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    rule->setGeometry(5, 120, 271, 2);
+    setDesignGeometry(rule, QRect(5, 120, 271, 2));
 
     okButton_->setObjectName(QStringLiteral("OKButton"));
     okButton_->setText(QStringLiteral("OK"));
-    okButton_->setGeometry(111, 196, 75, 25);
+    setDesignGeometry(okButton_, QRect(111, 196, 75, 25));
     okButton_->setDefault(true);
     okButton_->setAutoDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &AboutBox::OKButtonClick);
+    setDesignScale(DesignScale());
+}
+
+void AboutBox::setDesignScale(const DesignScale& scale) {
+    const DesignScale own(scale.factor(), QPoint());
+    setFixedSize(own.length(kClientSize.width()), own.length(kClientSize.height()));
+    own.apply(this);
+    auto* icon = findChild<QLabel*>(QStringLiteral("AppIcon"));
+    // The 32-pixel picture at the designed size; drawn larger, from the large one.
+    QIcon picture(QStringLiteral(":/icons/velmora-32.png"));
+    picture.addFile(QStringLiteral(":/icons/velmora-256.png"));
+    icon->setPixmap(picture.pixmap(icon->size(), devicePixelRatio()));
+    // A left-aligned label grows to its text, so that no text is clipped at its edge.
+    for (const auto& spec : kLabels) {
+        if ((spec.alignment & Qt::AlignLeft) && !spec.wordWrap) {
+            auto* label = findChild<QLabel*>(QString::fromLatin1(spec.name));
+            label->resize(label->size().expandedTo(label->sizeHint()));
+        }
+    }
 }
 
 void AboutBox::showFromMenu() {
     if (isVisible()) {
         return;
+    }
+    if (scaleSource_ != nullptr) {
+        setDesignScale(DesignScale::of(scaleSource_));
     }
     const bool first = !shownBefore_;
     shownBefore_ = true;
@@ -140,6 +160,13 @@ void AboutBox::centreFrame() {
     QRect outer(QPoint(), size().grownBy(frame));
     outer.moveCenter(screen->geometry().center());
     move(outer.topLeft());
+}
+
+void AboutBox::showEvent(QShowEvent* event) {
+    // The native window exists by now and is not mapped yet: the border is told before the
+    // window manager frames it.
+    giveDialogBorder(windowHandle());
+    QDialog::showEvent(event);
 }
 
 void AboutBox::OKButtonClick() {

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace velmora {
 
+class DesignScale;
 class ReframeWatch;
 
 // The About box: names the program and its version, and its OK button is the way into the
@@ -23,10 +24,15 @@ public:
     // Makes the box visible when it is hidden; an open box is neither raised nor activated.
     void showFromMenu();
     QPushButton* okButton() const { return okButton_; }
+    // The box is drawn at the scale of this window, taken each time the box is opened.
+    void setScaleSource(const QWidget* window) { scaleSource_ = window; }
+    void setDesignScale(const DesignScale& scale);
+    static constexpr QSize kClientSize{298, 225};
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OKButtonClick();
@@ -34,6 +40,7 @@ private:
     void centreFrame();
 
     QPushButton* okButton_;
+    const QWidget* scaleSource_ = nullptr;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
     ReframeWatch* centring_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/answer_scale.h"
 
 #include "ui/design_font.h"
+#include "ui/design_scale.h"
 
 #include <QPainter>
 
@@ -34,8 +35,9 @@ ScaleButton::ScaleButton(int n, QWidget* parent) : QToolButton(parent) {
     setCheckable(true);
     setAutoRaise(false);
     setFocusPolicy(Qt::NoFocus);
-    setFont(designFont("System", 32, true));
-    setGeometry(kFirstButtonLeft + kButtonPitch * (n - 1), kButtonTop, kButtonWidth, kButtonHeight);
+    setDesignFont(this, designFont("System", 32, true), 32);
+    setDesignGeometry(this, QRect(kFirstButtonLeft + kButtonPitch * (n - 1), kButtonTop,
+                                  kButtonWidth, kButtonHeight));
     setCaptionColour(Qt::black);
 }
 
@@ -97,7 +99,16 @@ ScaleButton* AnswerScale::button(int n) const {
 
 void AnswerScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    for (const QRect& r : kScaleLines) {
+    // Placed at the window's scale; a line stays a line, thickened only at twice the size.
+    const DesignScale scale = DesignScale::of(this);
+    for (const QRect& designed : kScaleLines) {
+        QRect r = scale.rect(designed);
+        if (designed.width() == 1) {
+            r.setWidth(scale.line());
+        }
+        if (designed.height() == 1) {
+            r.setHeight(scale.line());
+        }
         painter.fillRect(r, Qt::black);
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/caption_frame.h"
 
+#include "ui/design_scale.h"
+
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -20,13 +22,14 @@ QRect CaptionFrame::captionRect() const {
     if (title().isEmpty()) {
         return {};
     }
-    return {kCaptionIndent, 0, fontMetrics().horizontalAdvance(title()), fontMetrics().height()};
+    return {DesignScale::of(this).length(kCaptionIndent), 0,
+            fontMetrics().horizontalAdvance(title()), fontMetrics().height()};
 }
 
 void CaptionFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // An etched line: shadow, then highlight one pixel in.
-    qDrawShadeRect(&painter, frameLineRect(), palette(), true, 1);
+    qDrawShadeRect(&painter, frameLineRect(), palette(), true, DesignScale::of(this).line());
     const QRect caption = captionRect();
     if (caption.isEmpty()) {
         return;

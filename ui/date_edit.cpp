@@ -1,5 +1,6 @@
 #include "ui/date_edit.h"
 
+#include "ui/design_scale.h"
 #include "ui/error_box.h"
 #include "ui/glyphs.h"
 
@@ -14,6 +15,7 @@ namespace velmora {
 
 namespace {
 constexpr int kButtonWidth = 24;
+constexpr int kGlyphSize = 16;
 
 // Eats the rest of the mouse click whose press moved the focus: the control it went down on
 // must not act on it once the error has been shown.
@@ -44,7 +46,7 @@ DateEdit::DateEdit(QWidget* parent)
     button_->setObjectName(QStringLiteral("ceDateBurnButton"));
     button_->setFocusPolicy(Qt::NoFocus);
     button_->setCursor(Qt::ArrowCursor);
-    button_->setIconSize(QSize(16, 16));
+    button_->setIconSize(QSize(kGlyphSize, kGlyphSize));
     button_->setAccessibleName(QStringLiteral("Календарь"));
     button_->setIcon(twoStateGlyph(QStringLiteral("calendar")));
     setTextMargins(0, 0, kButtonWidth, 0);
@@ -75,6 +77,8 @@ void DateEdit::showCalendar() {
         shown = QDate::fromString(current.text, form_.format);
     }
     calendar_->setSelectedDate(shown);
+    // The pop-up is a window of its own: it takes the scale of the window it drops from.
+    scaleWindowFont(calendar_, DesignScale::of(this));
     calendar_->adjustSize();
     calendar_->move(mapToGlobal(QPoint(0, height())));
     calendar_->show();
@@ -136,7 +140,12 @@ bool DateEdit::acceptText() {
 
 void DateEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
-    button_->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
+    // Resized whenever the window's scale changes: the button and its glyph follow it.
+    const DesignScale scale = DesignScale::of(this);
+    const int buttonWidth = scale.length(kButtonWidth);
+    setTextMargins(0, 0, buttonWidth, 0);
+    button_->setIconSize(QSize(scale.length(kGlyphSize), scale.length(kGlyphSize)));
+    button_->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
 }
 
 } // namespace velmora

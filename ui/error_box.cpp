@@ -1,6 +1,8 @@
 #include "ui/error_box.h"
 
+#include "platform/dialog_border.h"
 #include "ui/app_identity.h"
+#include "ui/design_scale.h"
 
 #include <QMessageBox>
 
@@ -15,6 +17,9 @@ void showFrameworkError(QWidget* parent, const QString& message) {
                     frameworkErrorText(message), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("FrameworkErrorBox"));
     box.setTextFormat(Qt::PlainText); // user text is never markup
+    scaleWindowFont(&box, DesignScale::of(parent));
+    box.winId(); // the native window, to tell its border before it is shown
+    giveDialogBorder(box.windowHandle());
     box.exec();
     // Back to the window the error came from, with its focus where the handler left it.
     if (parent != nullptr) {

@@ -1,5 +1,7 @@
 #include "ui/glyph_button.h"
 
+#include "ui/design_scale.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -8,16 +10,26 @@ namespace velmora {
 GlyphButton::GlyphButton(int glyphSpacing, QWidget* parent)
     : QPushButton(parent), spacing_(glyphSpacing) {}
 
+int GlyphButton::scaledSpacing() const {
+    return DesignScale::of(this).length(spacing_);
+}
+
+QSize GlyphButton::glyphSize() const {
+    const DesignScale scale = DesignScale::of(this);
+    return {scale.length(iconSize().width()), scale.length(iconSize().height())};
+}
+
 QRect GlyphButton::glyphRect() const {
     const int textWidth = fontMetrics().horizontalAdvance(text());
-    const int total = iconSize().width() + spacing_ + textWidth;
+    const QSize glyph = glyphSize();
+    const int total = glyph.width() + scaledSpacing() + textWidth;
     const int left = (width() - total) / 2;
-    return {left, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height()};
+    return {left, (height() - glyph.height()) / 2, glyph.width(), glyph.height()};
 }
 
 QRect GlyphButton::textRect() const {
     const QRect glyph = glyphRect();
-    const int left = glyph.right() + 1 + spacing_;
+    const int left = glyph.right() + 1 + scaledSpacing();
     return {left, 0, fontMetrics().horizontalAdvance(text()), height()};
 }
 
@@ -34,7 +46,7 @@ void GlyphButton::paintEvent(QPaintEvent*) {
     }
     const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
     painter.drawPixmap(glyphRect().topLeft() + shift,
-                       icon().pixmap(iconSize(), devicePixelRatio(), mode));
+                       icon().pixmap(glyphSize(), devicePixelRatio(), mode));
     painter.drawItemText(textRect().translated(shift), Qt::AlignLeft | Qt::AlignVCenter, palette(),
                          isEnabled(), text(), QPalette::ButtonText);
 }

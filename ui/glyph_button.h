@@ -11,7 +11,10 @@ class GlyphButton : public QPushButton {
 public:
     GlyphButton(int glyphSpacing, QWidget* parent = nullptr);
 
+    // The designed gap; drawn at the window's scale, as is the glyph (iconSize() as designed).
     int glyphSpacing() const { return spacing_; }
+    int scaledSpacing() const;
+    QSize glyphSize() const;
     // Where the glyph and the text are drawn, in the button's coordinates.
     QRect glyphRect() const;
     QRect textRect() const;

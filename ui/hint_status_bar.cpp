@@ -1,5 +1,7 @@
 #include "ui/hint_status_bar.h"
 
+#include "ui/design_scale.h"
+
 #include <QLabel>
 
 namespace velmora {
@@ -23,8 +25,10 @@ HintStatusBar::HintStatusBar(int firstPanelWidth, QWidget* parent)
 void HintStatusBar::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);
     // The panels take the bar's whole height: the text's line, descenders included, needs it.
-    panels_[0]->setGeometry(0, 0, firstWidth_, height());
-    panels_[1]->setGeometry(firstWidth_, 0, width() - firstWidth_, height());
+    // The first panel's width is designed, and follows the window's scale.
+    const int first = DesignScale::of(this).length(firstWidth_);
+    panels_[0]->setGeometry(0, 0, first, height());
+    panels_[1]->setGeometry(first, 0, width() - first, height());
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "ui/caption_frame.h"
 #include "ui/date_edit.h"
 #include "ui/design_font.h"
+#include "ui/design_scale.h"
 #include "ui/hint_status_bar.h"
 #include "ui/key_router.h"
 #include "ui/main_window_layout.h"
@@ -67,7 +68,7 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/velmora-256.png")));
-    setFont(designFont("MS Sans Serif", 11));
+    setDesignFont(this, designFont("MS Sans Serif", 11), 11);
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);

@@ -6,12 +6,15 @@
 #include "ui/control_text.h"
 #include "ui/date_edit.h"
 #include "ui/design_font.h"
+#include "ui/design_scale.h"
+#include "ui/focus_mark.h"
 #include "ui/glyph_button.h"
 #include "ui/glyphs.h"
 #include "ui/hint_status_bar.h"
 #include "ui/instruction_text.h"
 #include "ui/main_window_layout.h"
 #include "ui/password_star_style.h"
+#include "ui/scaled_bar_style.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -137,6 +141,9 @@ void MainWindow::buildTestScreen() {
     mInstruction_->setTabChangesFocus(false);
     mInstruction_->setLineWrapMode(QTextEdit::NoWrap);
     mInstruction_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* bars = new ScaledBarStyle();
+    bars->setParent(mInstruction_);
+    mInstruction_->verticalScrollBar()->setStyle(bars);
     mInstruction_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The hard-broken lines are as wide as the box allows; keep the inner margin thin.
     mInstruction_->document()->setDocumentMargin(1);
@@ -158,6 +165,10 @@ void MainWindow::buildTestScreen() {
         me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setTabChangesFocus(true);
+    }
+    for (QWidget* box : {static_cast<QWidget*>(mInstruction_), static_cast<QWidget*>(meLeft_),
+                         static_cast<QWidget*>(meRight_)}) {
+        FocusMark::attach(box);
     }
     meLeft_->setAccessibleName(QStringLiteral("Высказывание 1"));
     meRight_->setAccessibleName(QStringLiteral("Высказывание 2"));
@@ -187,8 +198,8 @@ void MainWindow::applySpecs() {
         if (w == nullptr) {
             return;
         }
-        w->setGeometry(spec.geometry);
-        w->setFont(designFont(spec.face, spec.pixelSize, spec.bold));
+        setDesignGeometry(w, spec.geometry);
+        setDesignFont(w, designFont(spec.face, spec.pixelSize, spec.bold), spec.pixelSize);
         setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
         // An empty text in the tables is no design text: the control keeps what it was built
         // with (the instruction).
@@ -288,8 +299,13 @@ bool MainWindow::isCovered(const QWidget* w) const {
 void MainWindow::layoutScreens() {
     paPassword_->setGeometry(rect());
     paTest_->setGeometry(rect());
+    // The design scaled to the room the window has, the status bar along its bottom edge.
+    const DesignScale scale = DesignScale::fitClientArea(size());
+    if (scale != DesignScale::of(this)) {
+        scale.apply(this);
+    }
     if (sbShotInstr_ != nullptr) {
-        sbShotInstr_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+        sbShotInstr_->setGeometry(scale.statusBar(size()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/caption_frame.h"
 #include "ui/control_text.h"
 #include "ui/date_edit.h"
+#include "ui/design_scale.h"
 #include "ui/error_box.h"
 #include "ui/glyph_button.h"
 #include "ui/hint_status_bar.h"
@@ -142,13 +143,12 @@ void MainWindow::clearInstruction() {
 void MainWindow::setInstructionFont(int pixelSize, bool bold, Rgb colour) {
     // The face stays; size, weight and colour change.
     QFont font = mInstruction_->font();
-    font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    mInstruction_->setFont(font);
-    mInstruction_->document()->setDefaultFont(font);
+    setDesignFont(mInstruction_, font, pixelSize);
+    mInstruction_->document()->setDefaultFont(mInstruction_->font());
     QPalette p = mInstruction_->palette();
     p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
     mInstruction_->setPalette(p);

@@ -1,5 +1,7 @@
 #include "ui/shadow_label.h"
 
+#include "ui/design_scale.h"
+
 #include <QPainter>
 
 namespace velmora {
@@ -9,7 +11,8 @@ void ShadowLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
     painter.setPen(palette().color(QPalette::Light));
-    painter.drawText(contentsRect().translated(1, 1), flags, text());
+    const int shadow = DesignScale::of(this).line();
+    painter.drawText(contentsRect().translated(shadow, shadow), flags, text());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(contentsRect(), flags, text());
 }

@@ -6,6 +6,7 @@
 #include "tests/ui/reference_picture.h"
 #include "ui/answer_scale.h"
 #include "ui/date_edit.h"
+#include "ui/design_scale.h"
 #include "ui/system_menu.h"
 
 #include <QCalendarWidget>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 
@@ -25,6 +27,20 @@ namespace {
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Run on a screen of its own (VELMORA_PICTURE_SCREEN, e.g. "1920x1080"), the window is
+// maximised, as the program opens it, and the pictures carry the screen's name.
+QString pictureScreen() {
+    return qEnvironmentVariable("VELMORA_PICTURE_SCREEN");
+}
+
+void maximiseOnPictureScreen(MainWindow& window) {
+    if (pictureScreen().isEmpty()) {
+        return;
+    }
+    window.showMaximized();
+    QTRY_COMPARE(window.frameGeometry(), window.screen()->availableGeometry());
 }
 
 const QString kInstructionFirstLine = QStringLiteral(
@@ -72,6 +88,7 @@ private slots:
     void initTestCase();
     void wholeRunLooksAsDesigned();
     void keyboardOnlyRunFocusChains();
+    void focusIsSeenOnEveryControl();
 
 private:
     // Compares the widget with its reference picture; mismatches are gathered so that one
@@ -91,7 +108,9 @@ void WholeRunTest::initTestCase() {
 void WholeRunTest::look(QWidget* widget, const QString& name) {
     QVERIFY(QTest::qWaitForWindowExposed(widget->window()));
     QString why;
-    if (!matchesReference(widget, name, &why)) {
+    const QString screen = pictureScreen();
+    if (!matchesReference(widget, screen.isEmpty() ? name : name + QLatin1Char('-') + screen,
+                          &why)) {
         mismatches_ << why;
         qWarning("%s", qPrintable(why));
     }
@@ -122,6 +141,7 @@ void WholeRunTest::checkFocusChains(UiSession& ui, const char* stage) {
 void WholeRunTest::wholeRunLooksAsDesigned() {
     mismatches_.clear();
     UiSession ui(FixedCredentials("operator", "secret"));
+    maximiseOnPictureScreen(ui.window());
     const QString notShipped = faceNotShipped();
     QVERIFY2(notShipped.isEmpty(), qPrintable(notShipped));
     QCOMPARE(ui.workstation.calls,
@@ -275,7 +295,7 @@ void WholeRunTest::wholeRunLooksAsDesigned() {
     QVERIFY(!ui.find<QWidget>("gbQuestions")->isVisible());
     QVERIFY(!ui.find<QWidget>("sbShotInstr")->isVisible());
     QVERIFY(!ui.find<QWidget>("bbFinish")->isVisible());
-    QCOMPARE(instruction->font().pixelSize(), 32);
+    QCOMPARE(instruction->font().pixelSize(), DesignScale::of(instruction).pixels(32));
     QVERIFY(instruction->font().bold());
     QCOMPARE(instruction->palette().color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(ui.find<QGroupBox>("gbInstr")->title(), QStringLiteral(" Инструкция "));
@@ -305,6 +325,7 @@ void WholeRunTest::wholeRunLooksAsDesigned() {
 
 void WholeRunTest::keyboardOnlyRunFocusChains() {
     UiSession ui(FixedCredentials("operator", "secret"));
+    maximiseOnPictureScreen(ui.window());
     // The window menu from the keyboard; its last entry opens the About box, Enter is its OK.
     ui.key(Qt::Key_Menu);
     QVERIFY(QTest::qWaitForWindowExposed(ui.window().systemMenu()));
@@ -344,6 +365,58 @@ void WholeRunTest::keyboardOnlyRunFocusChains() {
     QCOMPARE(ui.state().Stage, 4);
     checkFocusChains(ui, "finish");
     QVERIFY(!ui.closed());
+}
+
+// Where Tab has taken the focus shows on the control's outline, not only as a text cursor:
+// the band along its edge is drawn otherwise than without the focus.
+void WholeRunTest::focusIsSeenOnEveryControl() {
+    UiSession ui;
+    maximiseOnPictureScreen(ui.window());
+    ui.toReadyScreen();
+    auto edgeBand = [](QWidget* w) {
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int band = int(2 * w->devicePixelRatioF());
+        std::vector<QRgb> pixels;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool edge =
+                    x < band || y < band || x >= image.width() - band || y >= image.height() - band;
+                if (edge) {
+                    pixels.push_back(image.pixel(x, y));
+                }
+            }
+        }
+        return pixels;
+    };
+    auto tabTo = [&](const char* name) {
+        QWidget* control = ui.find<QWidget>(name);
+        const std::vector<QRgb> before = edgeBand(control);
+        ui.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control);
+        const std::vector<QRgb> after = edgeBand(control);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            changed += before[i] != after[i] ? 1 : 0;
+        }
+        // Most of the outline, not a few pixels of a cursor that happens to touch it.
+        QVERIFY2(changed > before.size() / 2,
+                 qPrintable(QStringLiteral("%1: %2 of %3 edge pixels change with the focus")
+                                .arg(QString::fromLatin1(name))
+                                .arg(changed)
+                                .arg(before.size())));
+    };
+    // Ready: from the covered name field onto the test screen.
+    tabTo("meLeft");
+    tabTo("meRight");
+    tabTo("bbStart");
+    ui.key(Qt::Key_Return);
+    QCOMPARE(ui.state().ItemNo, 1);
+    ui.pressScale(2);
+    ui.window().setFocus();
+    tabTo("bbFinish");
+    tabTo("meLeft");
+    tabTo("meRight");
+    tabTo("mInstruction");
 }
 
 QTEST_MAIN(WholeRunTest)

@@ -23,18 +23,9 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from bmp_to_png import convert  # noqa: E402
+import design_geometry  # noqa: E402
 from harness import check, failures  # noqa: E402
 from harness import wait_until as harness_wait_until  # noqa: E402
-
-# Client coordinates of the controls clicked, as designed.
-SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
-START_BUTTON = (896 + 54, 682 + 16)
-CONTINUE_BUTTON = (398 + 111, 682 + 16)
-EXIT_BUTTON = (528 + 72, 408 + 16)
-START_FRAME = (896, 682 + 16)  # the left edge of the Start button
-BACKGROUND = (300, 480)  # bare window between the screens' boxes
-CONTINUE = "region 398 682 222 32"
-LEFT_STATEMENT = "region 34 532 329 114"
 
 SHIPPED = ["velmora.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
            "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
@@ -88,6 +79,22 @@ class Inspector:
     def click(self, x, y):
         return self.ask(f"click {x} {y}") == "ok"
 
+    def client_size(self):
+        size = self.ask("size")
+        return tuple(int(v) for v in size.split(",")) if "," in size else (0, 0)
+
+    def layout(self):
+        """Where the controls clicked and watched are drawn in the main window as it is now
+        (client coordinates): centres of the buttons, and the regions watched."""
+        w, h = self.client_size()
+        at = {name: design_geometry.centre(name, w, h) for name in design_geometry.CONTROLS}
+        start = design_geometry.rect("bbStart", w, h)
+        at["start frame"] = (start[0], start[1] + start[3] // 2)  # its left edge
+        at["background"] = design_geometry.rect("background", w, h)[:2]
+        at["continue region"] = "region %d %d %d %d" % design_geometry.rect("bbFinish", w, h)
+        at["left region"] = "region %d %d %d %d" % design_geometry.rect("meLeft", w, h)
+        return at
+
     def close(self):
         self.process.stdin.close()
         self.process.wait(30)
@@ -105,6 +112,9 @@ class Program:
         key("alt+space", "End", "Return")  # the system menu's last entry: "О программе"
         opened = wait_until(lambda: inspect.has(about="shown"), 10)
         check(bool(opened), "the About box opens from the system menu by keys")
+        border = inspect.ask("border About")
+        check(border == "caption=1 close=1 minimise=0 maximise=0 sizing=0 icon=0",
+              f"the About box has a dialog border: a close button only, no icon ({border})")
         inspect.shot("about")
         inspect.ask("activate About")
         time.sleep(0.3)
@@ -116,13 +126,16 @@ class Program:
         inspect = self.inspector
         # Code and surname-and-initials, then Enter: the test screen with its Start button.
         key("1", "7", "Tab", "4", "2", "Return")
+        at = inspect.layout()
+        START_FRAME, BACKGROUND = at["start frame"], at["background"]
+        CONTINUE, LEFT_STATEMENT = at["continue region"], at["left region"]
         # The test screen is up when its Start button's frame is drawn; Start hides it.
         start_up = wait_until(lambda: inspect.pixel(*START_FRAME) != inspect.pixel(*BACKGROUND))
         check(bool(start_up), "sign-in and subject entry lead to the test screen")
         inspect.shot("test-screen")
         started = False
         for _ in range(5):  # wine may swallow the first click into a freshly shown screen
-            inspect.click(*START_BUTTON)
+            inspect.click(*at["bbStart"])
             started = wait_until(
                 lambda: inspect.pixel(*START_FRAME) == inspect.pixel(*BACKGROUND), 3)
             if started:
@@ -143,7 +156,7 @@ class Program:
 
         lost = 0
         for item in range(1, 76):
-            button = SCALE_BUTTON_CENTRES[item % 5]
+            button = at[f"ScaleButton{item % 5 + 1}"]
             lost += not until(lambda: inspect.click(*button),
                               lambda: inspect.ask(CONTINUE) != disabled)
             pair = inspect.ask(LEFT_STATEMENT)
@@ -152,7 +165,7 @@ class Program:
             if item % 2:
                 lost += not until(lambda: key("Return"), advanced)
             else:
-                lost += not until(lambda: inspect.click(*CONTINUE_BUTTON), advanced)
+                lost += not until(lambda: inspect.click(*at["bbFinish"]), advanced)
             if lost:
                 inspect.shot("stuck")
                 break  # something is in the way (an error box?): the checks below tell
@@ -213,8 +226,9 @@ def main():
         parked = wait_until(lambda: inspector.has(pointer="0,0"), 20)
         check(bool(parked), "a whole run reaches the finish: the pointer is parked at (0, 0)")
         inspector.shot("finish")
-        scale = SCALE_BUTTON_CENTRES[2]
-        check(bool(wait_until(lambda: inspector.pixel(*scale) == inspector.pixel(*BACKGROUND), 10)),
+        at = inspector.layout()
+        scale, background = at["ScaleButton3"], at["background"]
+        check(bool(wait_until(lambda: inspector.pixel(*scale) == inspector.pixel(*background), 10)),
               "the test area is gone at the finish")
         check(inspector.has(taskbar="hidden"), "the taskbar stays hidden to the finish")
         inspector.ask("activate Velmora")
@@ -228,7 +242,7 @@ def main():
         check(bool(wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60)),
               "the taskbar is hidden again (Exit button run)")
         program.about_by_keys_and_ok()
-        inspector.click(*EXIT_BUTTON)
+        inspector.click(*inspector.layout()["BtnExit"])
         check(program.wait_exit() == 0, "the Exit button ends the program with exit code 0")
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
               "the taskbar is back after the Exit button")

@@ -8,6 +8,9 @@
 //     state                 taskbar=shown|hidden|none main=maximised|normal|minimised|none
 //                           about=shown|hidden|none pointer=X,Y
 //     client                the main window's client origin on the screen: X,Y
+//     size                  the main window's client size: W,H
+//     border TITLE          the border parts of the top-level window of that title, from its
+//                           styles: caption close minimise maximise sizing icon, each 0 or 1
 //     activate TITLE        brings the top-level window of that title to the front
 //     click X Y             a left click at client point (X, Y) of the main window
 //     key VK                a press and release of a virtual key (decimal code)
@@ -121,6 +124,32 @@ std::string answer(const std::string& line) {
             return "none";
         }
         return std::to_string(origin.x) + "," + std::to_string(origin.y);
+    }
+    if (command == "size") {
+        RECT client{};
+        if (main == nullptr || !GetClientRect(main, &client)) {
+            return "none";
+        }
+        return std::to_string(client.right - client.left) + "," +
+               std::to_string(client.bottom - client.top);
+    }
+    if (command == "border") {
+        std::string title;
+        std::getline(in >> std::ws, title);
+        const HWND window = topLevel(title.c_str());
+        if (window == nullptr) {
+            return "none";
+        }
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        auto bit = [](bool on) { return on ? std::string("1") : std::string("0"); };
+        // A caption shows its icon unless the modal-dialog frame style drops it.
+        const bool sysMenu = (style & WS_SYSMENU) != 0;
+        return "caption=" + bit((style & WS_CAPTION) == WS_CAPTION) + " close=" + bit(sysMenu) +
+               " minimise=" + bit((style & WS_MINIMIZEBOX) != 0) +
+               " maximise=" + bit((style & WS_MAXIMIZEBOX) != 0) +
+               " sizing=" + bit((style & WS_THICKFRAME) != 0) +
+               " icon=" + bit(sysMenu && (exStyle & WS_EX_DLGMODALFRAME) == 0);
     }
     if (command == "activate") {
         std::string title;

@@ -23,11 +23,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import design_geometry  # noqa: E402
+
 OPERATOR_UID = 65534  # nobody: an operator account for the rows that need one other than root
-# Client-area rectangles of the sign-in screen (as designed): the user-name group and the
-# subject's sex and birth-date group, which only passing sign-in shows.
-USER_GROUP = (303, 208, 338, 73)
-SEX_GROUP = (303, 120, 338, 73)
+# The sign-in screen's user-name group, and the subject's sex and birth-date group, which only
+# passing sign-in shows: where the window draws them.
+USER_GROUP = "GroupBoxUser"
+SEX_GROUP = "gbSex"
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 
 
@@ -101,7 +104,16 @@ class Desktop:
         group, names = self.layout()
         return names[group] if 0 <= group < len(names) else "?"
 
-    def colours(self, window, area):
+    def colours(self, window, control):
+        """How many colours the control's area shows, where the window draws it now."""
+        size = {}
+        for line in run("xwininfo", "-id", window, env=self.env).splitlines():
+            key, _, value = line.strip().partition(":")
+            size[key] = value.strip()
+        try:
+            area = design_geometry.rect(control, int(size["Width"]), int(size["Height"]))
+        except (KeyError, ValueError):
+            return 0
         out = run(self.probe, "colours", window, *map(str, area), env=self.env)
         return int(out or 0)
 

@@ -10,6 +10,8 @@ restored window keeps its size against a resize request and a drag of its border
 maximised again, and that both sounds reached the sound server. With --bare (no panel, no sound server)
 with a home it cannot write to, it checks that a whole run completes and the program exits
 cleanly, and then again with a sound server that takes the connection and never answers.
+With --whole-run it only completes one run and closes the program, clicking where the
+controls are drawn at the scale the window has on that screen.
 """
 import argparse
 import array
@@ -23,13 +25,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import design_geometry  # noqa: E402
 from harness import check, failures, wait_until  # noqa: E402
 
-# Window coordinates of the controls the test clicks (client area, as designed).
-SCALE_BUTTON_CENTRES = [(10 + 368 + 5 + 55 * n + 20, 504 + 72 + 12 + 18) for n in range(5)]
-START_BUTTON = (896 + 54, 682 + 16)
-CONTINUE_BUTTON = (398 + 111, 682 + 16)
-EXIT_BUTTON = (528 + 72, 408 + 16)
 RATE = 22050
 
 
@@ -141,6 +139,11 @@ class Program:
             raise RuntimeError("the main window did not appear")
         time.sleep(0.3)  # the creation handler's effects have been applied by now
 
+    def at(self, name):
+        """Where a control is drawn in the window as it is now (client coordinates)."""
+        g = client_geometry(self.window)
+        return design_geometry.centre(name, g[2], g[3]) if g else (0, 0)
+
     def open_menu(self, x=500, y=40):
         """The window menu, by a right click on the background; waits for it to show."""
         before = visible_windows(self.process.pid)
@@ -170,13 +173,16 @@ class Program:
         time.sleep(0.2)
 
     def rate_all(self):
-        click(self.window, *START_BUTTON)
+        # Where the controls are drawn, for the window's client area as it is now.
+        scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
+        cont = self.at("bbFinish")
+        click(self.window, *self.at("bbStart"))
         for item in range(1, 76):
-            click(self.window, *SCALE_BUTTON_CENTRES[item % 5])
+            click(self.window, *scale[item % 5])
             if item % 2:
                 key("Return")
             else:
-                click(self.window, *CONTINUE_BUTTON)
+                click(self.window, *cont)
 
     def wait_exit(self, seconds=10):
         try:
@@ -288,7 +294,7 @@ def full_desktop(args, env):
 
     def by_exit_button(p):
         p.open_about_and_ok()
-        click(p.window, *EXIT_BUTTON)
+        click(p.window, *p.at("BtnExit"))
 
     def by_sigterm(p):
         p.process.send_signal(signal.SIGTERM)
@@ -399,13 +405,18 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--bare", action="store_true")
+    parser.add_argument("--whole-run", action="store_true",
+                        help="only a whole run, by clicks where the controls are drawn")
     args = parser.parse_args()
     # Settings of the session's own, so that credentials set on this machine play no part.
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb",
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
                XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
-    if args.bare:
+    if args.whole_run:
+        sw, sh = screen_size()
+        whole_run_then_close(args, env, f"on a {sw}x{sh} screen")
+    elif args.bare:
         bare_desktop(args, env)
         hung_sound_server(args, env)
     else:

@@ -34,7 +34,6 @@ SERVICE = "org.velmora.Workstation"
 # The user's keyboard sources: the program must leave them exactly as they are.
 USER_SOURCES = "[('xkb', 'de'), ('xkb', 'fr')]"
 SKIP = 77
-SURNAME_FIELD = (470, 337)  # client area, as designed
 
 
 class Skip(Exception):
@@ -324,7 +323,7 @@ class Program(e2e.Program):
         # The surname field is clicked rather than reached with Tab: under Cinnamon, with the
         # Russian group locked, a Tab sent from outside does not arrive.
         e2e.key("1", "7")
-        e2e.click(self.window, *SURNAME_FIELD)
+        e2e.click(self.window, *self.at("EditPassword"))
         e2e.key("4", "2", "Return")
         time.sleep(0.2)
 
@@ -332,7 +331,7 @@ class Program(e2e.Program):
         """"Закрыть" in the window menu. Key combinations and clicks on the frame sent from
         outside miss these window managers (with the Russian group locked, or under Xwayland,
         where the frame is the compositor's)."""
-        self.open_menu(500, 600)  # below the finish screen's text, which has a menu of its own
+        self.open_menu(*self.at("background"))  # off the finish text, which has a menu of its own
         e2e.key("Up", "Up", "Return")
 
     def text(self):

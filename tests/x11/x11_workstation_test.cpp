@@ -1,5 +1,10 @@
 #include "platform/nix/keyboard_layouts.h"
 #include "platform/nix/x11_workstation.h"
+#include "ui/about_box.h"
+#include "ui/error_box.h"
+
+#include <QMessageBox>
+#include <QTimer>
 
 #include <QLineEdit>
 #include <QProcess>
@@ -30,6 +35,8 @@ private slots:
     void typedKeysArriveAsCyrillicAfterSwitch();
     void fastTapsNeverLeaveLatin();
     void pointerGoesWhereAsked();
+    void dialogsHaveACloseButtonOnly_data();
+    void dialogsHaveACloseButtonOnly();
 
 private:
     Window makeDock(bool mapped);
@@ -252,6 +259,56 @@ void X11WorkstationTest::pointerGoesWhereAsked() {
                       &mask);
         QCOMPARE(QPoint(x, y), target);
     }
+}
+
+// What the window manager is told of the dialogs' borders: moved and closed, nothing else; a
+// border and a caption without the window menu (its icon), minimise or maximise buttons.
+void X11WorkstationTest::dialogsHaveACloseButtonOnly_data() {
+    QTest::addColumn<bool>("errorBox");
+    QTest::newRow("About box") << false;
+    QTest::newRow("error box") << true;
+}
+
+void X11WorkstationTest::dialogsHaveACloseButtonOnly() {
+    QFETCH(bool, errorBox);
+    std::vector<long> hints;
+    auto read = [&](QWidget* dialog) {
+        const Atom atom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XSync(display_, False);
+        if (XGetWindowProperty(display_, static_cast<Window>(dialog->winId()), atom, 0, 5, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            const auto* values = reinterpret_cast<const long*>(data);
+            hints.assign(values, values + count);
+            XFree(data);
+        }
+    };
+    if (errorBox) {
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                poll.stop();
+                read(box);
+                box->close();
+            }
+        });
+        poll.start();
+        showFrameworkError(nullptr, QStringLiteral("''x'' is not a valid date"));
+    } else {
+        AboutBox about;
+        about.showFromMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        read(&about);
+    }
+    constexpr long kFunctionsAndDecorations = 0x3, kMoveAndClose = 0x4 | 0x20,
+                   kBorderAndTitle = 0x2 | 0x8;
+    QCOMPARE(hints,
+             (std::vector<long>{kFunctionsAndDecorations, kMoveAndClose, kBorderAndTitle, 0, 0}));
 }
 
 QTEST_MAIN(X11WorkstationTest)

@@ -38,10 +38,10 @@ QWidget* makeScreen(const char* name, QWidget* parent) {
 
 // Size steps larger than any screen: a window manager that keeps to the size hints then has
 // no size other than the base size to give the restored window, while a maximised window,
-// for which steps do not count, still fills the screen. The minimum size is the base size:
-// a minimum that is not the base plus whole steps is rounded up to the next step by some
-// window managers, which then apply it to the maximised window too. So the base size must
-// never be more than a maximised window's client area.
+// for which steps do not count, still fills the screen. No minimum size is given, so window
+// managers take the base size for it: a minimum that is not the base plus whole steps is
+// rounded up to the next step by some of them, which then apply it to the maximised window
+// too. So the base size must never be more than a maximised window's client area.
 constexpr int kNoResizeStep = 0x4000;
 // Until the window manager has framed the window, room for a frame of this size is left on
 // the primary screen (a title bar of up to 64 px, borders of up to 8 px).
@@ -76,7 +76,6 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     // The designed client area; maximised, the window covers the screen's available area,
     // whatever its size. Restored, the border does not resize it (see fitToScreen).
     const QSize restored = restoredBeforeFraming();
-    setMinimumSize(restored);
     setBaseSize(restored);
     setSizeIncrement(kNoResizeStep, kNoResizeStep);
     resize(restored);
@@ -266,15 +265,12 @@ void MainWindow::fitToScreen() {
     QSize restored = QSize(kClientWidth, kClientHeight).boundedTo(room);
     if (windowState() != Qt::WindowNoState) {
         // The frame of a maximised window is not the restored one: the room is measured again
-        // once restored. Meanwhile the hints only ever shrink to the maximised client area, so
-        // that the minimum never takes the maximised window off its work area.
+        // once restored. Meanwhile the base size only ever shrinks to the maximised client
+        // area, so that, standing for the minimum, it never takes the window off its work area.
         restored = baseSize().boundedTo(size());
     }
     if (baseSize() != restored) {
         setBaseSize(restored);
-    }
-    if (minimumSize() != restored) {
-        setMinimumSize(restored);
     }
     // The widget hands its base size and steps to its native window only when they change,
     // so the ones given before that window existed are set on it here.
@@ -282,9 +278,6 @@ void MainWindow::fitToScreen() {
         const QSize step(kNoResizeStep, kNoResizeStep);
         if (native->baseSize() != restored) {
             native->setBaseSize(restored);
-        }
-        if (native->minimumSize() != restored) {
-            native->setMinimumSize(restored);
         }
         if (native->sizeIncrement() != step) {
             native->setSizeIncrement(step);

@@ -203,9 +203,33 @@ class Desktop:
                 except ProcessLookupError:
                     pass
                 p.wait(5)
-        # What the session bus started on demand belongs to its group, but one that moved
-        # to a group of its own is found by the home it was given.
+        # What the session bus started on demand and that left its group (a metadata daemon
+        # does) is found by the home it was given, which is this desktop's alone.
+        for signal_number in (signal.SIGTERM, signal.SIGKILL):
+            left = self.left_behind()
+            if not left:
+                break
+            for pid in left:
+                try:
+                    os.kill(pid, signal_number)
+                except ProcessLookupError:
+                    pass
+            wait_until(lambda: not self.left_behind(), 3, 0.1)
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def left_behind(self):
+        mark = f"HOME={self.env['HOME']}".encode() + b"\0"
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{name}/environ", "rb") as f:
+                    if mark in f.read():
+                        found.append(int(name))
+            except OSError:
+                pass
+        return found
 
 
 def png_row(path, y):

@@ -10,15 +10,11 @@
 #include "app/win/shutdown_guard.h"
 #else
 #include "app/nix/signal_closer.h"
-#include "platform/nix/sound_player.h"
 #endif
 #include "app/translations.h"
 
 #include <QApplication>
 #include <QStyleFactory>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace velmora {
 
@@ -73,13 +69,7 @@ int runApplication() {
         session.window().showMaximized();
         status = QApplication::exec();
     }
-    // Everything of ours is closed and restored by now.
-#ifndef _WIN32
-    if (SoundPlayer::threadAbandoned()) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-#endif
+    // Everything of ours is closed and restored by now; a sound still playing is not waited for.
     return status;
 }
 

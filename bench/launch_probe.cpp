@@ -1,10 +1,15 @@
 // launch_probe PROGRAM: starts PROGRAM and prints, in milliseconds from exec, when its window
 // is mapped and when it first shows a complete, stable screen, then its proportional set size
-// (kB) at that moment, and ends it.
+// (kB) and the shared libraries it has mapped at that moment; then closes its window with
+// Alt+F4, as the user would, and prints the milliseconds until the process is gone.
 #include "bench/x11_capture.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -24,6 +29,44 @@ long pssKb(pid_t pid) {
         std::getline(in, key);
     }
     return value;
+}
+
+// The shared objects in the process's mappings, each counted once.
+long sharedLibraries(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos) {
+            libraries.insert(line.substr(path));
+        }
+    }
+    return long(libraries.size());
+}
+
+// Alt+F4 to the window, then waits for the process to end; milliseconds, or -1 when it
+// outlived the wait (it is then killed).
+double closeWithAltF4(Display* d, Window w, pid_t pid) {
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    usleep(50000); // the focus change reaches the program
+    const KeyCode alt = XKeysymToKeycode(d, XK_Alt_L), f4 = XKeysymToKeycode(d, XK_F4);
+    XTestFakeKeyEvent(d, alt, True, CurrentTime);
+    XTestFakeKeyEvent(d, f4, True, CurrentTime);
+    XTestFakeKeyEvent(d, f4, False, CurrentTime);
+    XTestFakeKeyEvent(d, alt, False, CurrentTime);
+    XSync(d, False);
+    const double sent = bench::nowMs();
+    while (bench::nowMs() - sent < 5000) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return bench::nowMs() - sent;
+        }
+        usleep(500);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
 }
 
 // Stable: the same picture for this long, polled often.
@@ -80,9 +123,10 @@ int main(int argc, char** argv) {
         usleep(useconds_t(kPollMs * 1000));
     }
     const long pss = pssKb(pid);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    std::printf("mapped_ms=%.1f content_ms=%.1f pss_kb=%ld\n", mapped, content, pss);
+    const long libraries = sharedLibraries(pid);
+    const double closed = closeWithAltF4(d, w, pid);
+    std::printf("mapped_ms=%.1f content_ms=%.1f pss_kb=%ld libraries=%ld close_ms=%.1f\n", mapped,
+                content, pss, libraries, closed);
     XCloseDisplay(d);
     return content < 0 ? 1 : 0;
 }

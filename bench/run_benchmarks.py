@@ -2,8 +2,10 @@
 """Measures the program against the floor (a one-label Qt Widgets program), side by side.
 
 Run inside tests/x11/x-session.sh (bench/run.sh does it). Prints, as medians over alternating
-runs: launch to first complete screen, and proportional set size once that screen is shown, for
-both and as ratios; then the click-to-next-pair times of a whole run; then the core's figures.
+runs: launch to first complete screen, proportional set size and shared libraries mapped once
+that screen is shown, and the time from Alt+F4 (sent while the start sound plays) to the process
+gone, for both and as ratios; then the click-to-next-pair times of a whole run; then the core's
+figures.
 """
 import argparse
 import os
@@ -92,14 +94,18 @@ def main():
         return statistics.median(run[key] for run in figures[name])
 
     print(f"launch and memory, medians of {args.runs} alternating runs each")
-    print(f"{'':24}{'floor':>10}{'program':>10}{'ratio':>8}")
+    print(f"{'':26}{'floor':>10}{'program':>10}{'ratio':>8}")
     for key, label, target in (("mapped_ms", "window mapped (ms)", None),
-                               ("content_ms", "first screen (ms)", 1.25),
-                               ("pss_kb", "PSS at first screen (kB)", 1.5)):
+                               ("content_ms", "first screen (ms)", 1.05),
+                               ("pss_kb", "PSS at first screen (kB)", 1.15),
+                               ("libraries", "shared libraries", None),
+                               ("close_ms", "Alt+F4 to exit (ms)", None)):
         f, p = median("floor", key), median("program", key)
         verdict = "" if target is None else f"  target <= {target}x: " + (
             "met" if p / f <= target else "MISSED")
-        print(f"{label:24}{f:10.1f}{p:10.1f}{p / f:8.2f}{verdict}")
+        if key == "close_ms":
+            verdict = "  target <= 100 ms: " + ("met" if 0 <= p <= 100 else "MISSED")
+        print(f"{label:26}{f:10.1f}{p:10.1f}{p / f:8.2f}{verdict}")
 
     print()
     print(click_run(program, click_probe, env), " (target p95 <= 8 ms)")

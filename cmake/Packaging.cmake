@@ -132,5 +132,7 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebFixDebugPackage.cmak
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins (>= 6.4), fonts-liberation, fonts-dejavu-core, xkb-data, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+# The sounds: the program loads the PulseAudio client library, or else ALSA's, when it plays
+# the first one, and without them it is silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, libpulse0, libasound2")
 include(CPack)

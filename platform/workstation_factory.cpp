@@ -18,19 +18,9 @@ namespace velmora {
 namespace {
 
 // Only the cues: for sessions where the program has no say over the desktop.
-class CuesOnlyWorkstation final : public Workstation {
-public:
-    void hideTaskbar() override {}
-    void showTaskbar() override {}
-    void activateKeyboardLayout(std::string_view) override {}
-    void playSound(std::string_view resourceName) override {
-        sounds_.play(QString::fromUtf8(resourceName.data(), qsizetype(resourceName.size())));
-    }
-    void moveMouse(std::uint16_t, std::uint16_t) override {}
-
-private:
-    SoundPlayer sounds_;
-};
+std::unique_ptr<Workstation> cuesOnly() {
+    return std::make_unique<SoundingWorkstation>(std::make_unique<NullWorkstation>());
+}
 
 void sayNotLockedDown(const char* why) {
     std::fprintf(stderr, "velmora: the desktop is not locked down: %s\n", why);
@@ -50,24 +40,24 @@ std::unique_ptr<Workstation> makeWorkstation() {
     if (!session.wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
         x11 = X11Workstation::openOnApplicationDisplay();
     }
-    std::unique_ptr<Workstation> cues;
+    std::unique_ptr<Workstation> local;
     if (x11) {
-        cues = std::move(x11);
+        local = std::move(x11);
     } else {
-        cues = std::make_unique<CuesOnlyWorkstation>();
+        local = cuesOnly();
     }
     // The extension of our own in a shell that draws its panel, wherever it answers; what it
     // does not offer is done here.
-    if (auto shell = ShellWorkstation::open(cues)) {
+    if (auto shell = ShellWorkstation::open(local)) {
         return shell;
     }
     // Without it, such a shell undoes what the X11 layer would do to the layouts and has no
     // panel that layer could hide: the desktop is left alone.
     if (session.shellDrawsPanel) {
-        cues = std::make_unique<CuesOnlyWorkstation>();
+        local = cuesOnly();
     }
     if (session.wayland && session.kde) {
-        if (auto kde = KdeLayoutWorkstation::open(cues)) {
+        if (auto kde = KdeLayoutWorkstation::open(local)) {
             sayNotLockedDown("only the keyboard layout is switched on this Wayland desktop");
             return kde;
         }
@@ -77,7 +67,7 @@ std::unique_ptr<Workstation> makeWorkstation() {
     } else if (session.wayland) {
         sayNotLockedDown("the program has no hold on this Wayland desktop");
     }
-    return cues;
+    return local;
 #endif
 }
 

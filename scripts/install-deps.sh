@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev libgl-dev libpulse-dev libasound2-dev
   libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   qt6-tools-dev qt6-l10n-tools
@@ -15,7 +15,8 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
   python3-pyatspi at-spi2-core dbus-daemon
-  pulseaudio pulseaudio-utils sox
+  pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber
+  weston qt6-wayland
   desktop-file-utils appstream
   lintian man-db groff-base
   gnome-shell xwayland gnome-screenshot cinnamon dbus-daemon libglib2.0-bin

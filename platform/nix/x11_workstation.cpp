@@ -160,8 +160,8 @@ constexpr int kConnectionLostStatus = 1;
 [[noreturn]] void endForLostConnection() {
     static const char message[] = "velmora: the connection to the X server is lost\n";
     [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
-    // Nothing is left to restore on a server that is gone, and the normal exit can hang on an
-    // audio thread stuck in a sound server: end here.
+    // Nothing is left to restore on a server that is gone, and this may run on the watch
+    // thread while the window's thread is still inside Qt: end here, without exit handlers.
     ::_exit(kConnectionLostStatus);
 }
 
@@ -171,7 +171,7 @@ int onIOError(Display*) {
 }
 
 // Waits for the server's end of the connection to close, however busy or stuck the window's
-// thread or the audio thread may be; a wake on the stop pipe ends the watch.
+// thread may be; a wake on the stop pipe ends the watch.
 void watchConnection(int connectionFd, int stopFd) {
     pollfd fds[2] = {{connectionFd, POLLRDHUP, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
@@ -478,7 +478,7 @@ void X11Workstation::prepareLayouts() {
 }
 
 void X11Workstation::playSound(std::string_view resourceName) {
-    sounds_.play(QString::fromUtf8(resourceName.data(), qsizetype(resourceName.size())));
+    SoundPlayer::instance().play(resourceName);
 }
 
 void X11Workstation::moveMouse(std::uint16_t x, std::uint16_t y) {

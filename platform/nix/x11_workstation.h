@@ -16,7 +16,7 @@ namespace velmora {
 
 // The workstation effects on an X11 desktop, over a connection of its own to the X server:
 // panels (dock windows) withdrawn and mapped again, XKB layouts added and locked, the pointer
-// warped, and the cues played through Qt Multimedia.
+// warped, and the cues played by the sound player, which works on any desktop.
 //
 // Every panel it hides is first put in the connection's save-set, so the X server maps it again
 // when the connection closes for any reason, a killed or crashed process included. While panels
@@ -58,7 +58,6 @@ private:
     std::thread connectionWatch_;
     std::string wantedLayout_;
     bool layoutsPrepared_ = false;
-    SoundPlayer sounds_;
     QObject timerContext_;
 };
 

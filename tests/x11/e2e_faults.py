@@ -10,8 +10,10 @@ Rows run in parallel, each in its own x-session.sh; the table is printed with it
   e2e_faults.py --session x-session.sh --program velmora --probe x11_probe --tool velmora-credentials
 """
 import argparse
+import array
 import concurrent.futures
 import json
+import math
 import os
 import random
 import re
@@ -31,6 +33,7 @@ OPERATOR_UID = 65534  # nobody: an operator account for the rows that need one o
 # passing sign-in shows: where the window draws them.
 USER_GROUP = "GroupBoxUser"
 SEX_GROUP = "gbSex"
+RATE = 22050  # the sound rows record at the clips' own rate
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 
 
@@ -190,6 +193,32 @@ class Program:
             raise RuntimeError("the About box did not open")
         d.xdotool("windowactivate", "--sync", about)
         d.xdotool("key", "Return")  # OK, the default button
+
+    def at(self, control):
+        """Where the window draws a control now, in client coordinates."""
+        size = {}
+        for line in run("xwininfo", "-id", self.window, env=self.desktop.env).splitlines():
+            key, _, value = line.strip().partition(":")
+            size[key] = value.strip()
+        return design_geometry.centre(control, int(size["Width"]), int(size["Height"]))
+
+    def run_to_finish(self):
+        """From the sign-in fields through the subject's details and all 75 pairs; True once
+        the pointer is parked, the finish's last visible cue."""
+        d = self.desktop
+
+        def click(point):
+            d.xdotool("mousemove", "--window", self.window, *point)
+            d.xdotool("click", 1)
+        d.xdotool("key", "--delay", 30, "1", "7", "Tab", "4", "2", "Return")
+        time.sleep(0.3)
+        click(self.at("bbStart"))
+        scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
+        carry_on = self.at("bbFinish")
+        for item in range(1, 76):
+            click(scale[item % 5])
+            click(carry_on)
+        return wait_until(lambda: run(d.probe, "pointer", env=d.env) == "0 0", 10)
 
     def sign_in_outcome(self):
         """After About -> OK: "refused" or "passed" once the sign-in screen is drawn and has
@@ -488,7 +517,172 @@ def other_display(row):
     row.close_cleanly(program)
 
 
+# ---- the sound server ----------------------------------------------------------------------
+
+def session_sound(row):
+    """The pid of the session's sound server and a program environment that reaches it."""
+    return (int(os.environ["VELMORA_SOUND_PID"]),
+            row.program_env(PULSE_SERVER=os.environ["PULSE_SERVER"]))
+
+
+def sound_playing(env):
+    return bool(run("pactl", "list", "short", "sink-inputs", env=env))
+
+
+def end_program(row, program, how):
+    """Ends the program one way; returns its exit status and the time it took."""
+    d = row.desktop
+    # Just after its first screen the program adds the layouts it needs to the keymap, and the
+    # window manager grabs its keys anew: a key sent meanwhile can be lost.
+    if not wait_until(lambda: "ru" in d.layout()[1], 5):
+        raise RuntimeError("the program did not add its layouts")
+    time.sleep(0.3)
+    if how in ("Exit button", "Esc"):
+        program.open_about_and_ok()
+        if not wait_until(lambda: d.colours(program.window, USER_GROUP) > 1, 10):
+            raise RuntimeError("the sign-in fields did not come up")
+    if how == "Alt+F4":
+        # The window manager closes the active window: ours, once it has taken it.
+        d.xdotool("windowactivate", "--sync", program.window)
+        if not wait_until(lambda: d.xdotool("getactivewindow") == program.window, 5):
+            raise RuntimeError("the window manager did not activate the window")
+    elif how == "Exit button":
+        d.xdotool("mousemove", "--window", program.window, *program.at("BtnExit"))
+    started = time.monotonic()
+    if how == "Exit button":
+        d.xdotool("click", 1)
+    elif how == "Esc":
+        d.xdotool("key", "Escape")
+    elif how == "Alt+F4":
+        d.xdotool("key", "alt+F4")
+    elif how == "SIGTERM":
+        program.process.send_signal(signal.SIGTERM)
+    elif how == "X server killed":
+        os.kill(int(os.environ["VELMORA_XVFB_PID"]), signal.SIGTERM)
+    return program.wait(started, EXIT_LIMIT_S * 2)
+
+
+def start_timed(row, env):
+    started = time.monotonic()
+    program = row.start(env=env)
+    row.figures["window s"] = round(time.monotonic() - started, 2)
+    row.check(time.monotonic() - started < EXIT_LIMIT_S, "the window comes up as usual")
+    return program
+
+
+def hung_sound_row(when, how):
+    """The sound server stopped (SIGSTOP) before the program starts, or while the start sound
+    plays; then the program is ended one way."""
+    def body(row):
+        pid, env = session_sound(row)
+
+        def stop():
+            os.kill(pid, signal.SIGSTOP)
+            row.cleanups.append(lambda: os.kill(pid, signal.SIGCONT))
+        if when == "before start":
+            stop()
+        program = start_timed(row, env)
+        if when == "mid-clip":
+            row.check(wait_until(lambda: sound_playing(env), 10), "the start sound plays")
+            stop()
+        lost = how == "X server killed"
+        row.expect_exit(*end_program(row, program, how), clean=not lost)
+        if lost:
+            row.figures["panel"] += " -> (no server)"
+            row.figures["layout"] = "(no server)"
+        else:
+            row.expect_panel_back()
+    return body
+
+
+def recording(row, env, sink):
+    """Records a sink's monitor into a file from now on; a function that ends the recording
+    and gives the seconds of it that were loud."""
+    path = os.path.join(row.work, f"{sink}.raw")
+    recorder = subprocess.Popen(["parec", f"--device={sink}.monitor", "--format=s16le",
+                                 f"--rate={RATE}", "--channels=1", "--raw", path], env=env)
+    row.cleanups.append(lambda: (recorder.terminate(), recorder.wait(10)))
+
+    def loud_seconds():
+        recorder.terminate()
+        recorder.wait(10)
+        with open(path, "rb") as f:
+            data = f.read()
+        samples = array.array("h")
+        samples.frombytes(data[: len(data) // 2 * 2])
+        window = RATE // 20
+        return sum(1 for i in range(0, len(samples) - window, window)
+                   if math.sqrt(sum(x * x for x in samples[i:i + window]) / window) > 500) / 20
+    return loud_seconds
+
+
+def sound_server_resumed(row):
+    """Stopped before the program starts and resumed seconds later: the start sound, long
+    overdue by then, is not played."""
+    pid, env = session_sound(row)
+    loud_seconds = recording(row, env, os.environ["VELMORA_TEST_SINK"])
+    time.sleep(0.5)
+    os.kill(pid, signal.SIGSTOP)
+    row.cleanups.append(lambda: os.kill(pid, signal.SIGCONT))
+    program = start_timed(row, env)
+    time.sleep(3.0)
+    os.kill(pid, signal.SIGCONT)
+    time.sleep(3.0)
+    heard = loud_seconds()
+    row.figures["sound"] = f"{heard:.2f} s heard after the server resumed"
+    row.check(heard == 0, "the overdue start sound is not played")
+    row.close_cleanly(program)
+
+
+def sound_server_gone(row):
+    """Killed before the program starts, its socket left behind: connections are refused."""
+    pid, env = session_sound(row)
+    os.kill(pid, signal.SIGKILL)
+    row.check(wait_until(lambda: process_gone(pid), 5), "the sound server went away")
+    program = start_timed(row, env)
+    row.expect_exit(*end_program(row, program, "Alt+F4"))
+    row.expect_panel_back()
+
+
+def sound_server_restarted(row):
+    """Killed while the start sound plays and started again on the same socket before the
+    finish: the finish sound plays on the new server."""
+    pid, env = session_sound(row)
+    program = start_timed(row, env)
+    row.check(wait_until(lambda: sound_playing(env), 10), "the start sound plays")
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        with open(os.path.join(os.environ["VELMORA_X_SESSION_DIR"], "pulse.log"),
+                  errors="replace") as f:
+            raise RuntimeError("the session's sound server had ended by itself: " +
+                               f.read()[-1500:]) from None
+    row.check(wait_until(lambda: process_gone(pid), 5), "the old sound server went away")
+    home = os.path.join(row.work, "pulse")
+    os.makedirs(home)
+    socket_path = os.environ["PULSE_SERVER"].removeprefix("unix:")
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+         "--disable-shm=yes", "-L", f"module-native-protocol-unix socket={socket_path} "
+         "auth-anonymous=1", "-L", "module-null-sink sink_name=restarted norewinds=1"],
+        env=dict(env, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=home),
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    row.cleanups.append(lambda: (server.terminate(), server.wait(10)))
+    row.check(wait_until(lambda: subprocess.run(["pactl", "info"], env=env,
+                                                capture_output=True).returncode == 0, 10),
+              "the new sound server answers")
+    loud_seconds = recording(row, env, "restarted")
+    program.open_about_and_ok()
+    row.check(program.run_to_finish(), "a whole run reaches the finish")
+    time.sleep(2.5)  # the finish sound plays out
+    heard = loud_seconds()
+    row.figures["sound"] = f"{heard:.2f} s heard on the new server"
+    row.check(heard >= 1.5, "the finish sound plays on the restarted server")
+    row.close_cleanly(program)
+
+
 FULL = ("--wm", "--panel")
+SOUND = FULL + ("--sound",)
 DISPLAY_ROW = "-display other than $DISPLAY"
 ROWS = [
     ("SIGTERM", FULL, signal_row(signal.SIGTERM, clean=True)),
@@ -513,6 +707,13 @@ ROWS = [
     ("setting: high-cost hash", FULL, settings_row(high_cost_hash)),
     ("four layouts already set", FULL, four_layouts),
     (DISPLAY_ROW, FULL, other_display),
+    *((f"sound hung before start, {how}", SOUND, hung_sound_row("before start", how))
+      for how in ("Exit button", "Esc", "Alt+F4", "SIGTERM")),
+    *((f"sound hung mid-clip, {how}", SOUND, hung_sound_row("mid-clip", how))
+      for how in ("Exit button", "Esc", "Alt+F4", "SIGTERM", "X server killed")),
+    ("sound hung before start, resumed", SOUND, sound_server_resumed),
+    ("sound server gone, socket left", SOUND, sound_server_gone),
+    ("sound server restarted before finish", SOUND, sound_server_restarted),
 ]
 
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """End-to-end run of the program on a real X desktop, driven from outside with xdotool.
 
-Run inside x-session.sh (at 1280x1024 or, with --screen, a smaller screen). With the full desktop (window manager, panel, sound server) it checks,
-for each way of ending the program, that the panel is unmapped while the program runs and
-mapped again afterwards; over a whole run it checks the keyboard layout (us at start, ru after
-sign-in), the pointer parked at (0, 0) after the finish, the window's title and maximised
-state, that the maximised frame fits the screen, that the About box's frame is centred, that the
-restored window keeps its size against a resize request and a drag of its border yet can be
-maximised again, and that both sounds reached the sound server. With --bare (no panel, no sound server)
-with a home it cannot write to, it checks that a whole run completes and the program exits
-cleanly, and then again with a sound server that takes the connection and never answers.
+Run inside x-session.sh (at 1280x1024 or, with --screen, a smaller screen). With the full
+desktop (window manager, panel, sound server) it checks, for each way of ending the program,
+that the panel is unmapped while the program runs and mapped again afterwards; over a whole run
+it checks the keyboard layout (us at start, ru after sign-in), the pointer parked at (0, 0)
+after the finish, the window's title and maximised state, that the maximised frame fits the
+screen, that the About box's frame is centred, that the restored window keeps its size against
+a resize request and a drag of its border yet can be maximised again, and that both sounds
+reached the sound server: the start chime from its first note at the start, the finish chime to
+its last note at the finish. With --bare (no panel, no sound server) with a home it cannot write
+to, it checks that a whole run completes and the program exits cleanly, and then again with a
+sound server that takes the connection and never answers.
 With --whole-run it only completes one run and closes the program, clicking where the
 controls are drawn at the scale the window has on that screen.
 """
@@ -25,8 +27,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "win"))
 import design_geometry  # noqa: E402
 from harness import check, failures, wait_until  # noqa: E402
+from sound_cues_test import analyse  # noqa: E402  (the chimes' notes, shared with wine's test)
 
 RATE = 22050
 
@@ -212,6 +216,22 @@ def loud_between(samples, start, end, threshold=500.0):
     return False
 
 
+def chime_note(samples, start, end, first):
+    """Between two times: the note the first sounding window leans to (first=True), or 392 Hz
+    when it sounds for 300 ms on end, as only the finish chime's last note does."""
+    lo, hi = max(0, int(start * RATE)), min(len(samples), int(end * RATE))
+    windows = analyse(samples[lo:hi])
+    if first:
+        sounding = [w for w in windows if w is not None]
+        return max(sounding[0], key=sounding[0].get) if sounding else None
+
+    def low(w):
+        return w is not None and w[392.0] > 0.1 * max(w.values())
+    run = 6
+    held = any(all(low(w) for w in windows[i:i + run]) for i in range(len(windows) - run))
+    return 392.0 if held else None
+
+
 def loud_times(samples, threshold=500.0):
     """The starts of the loud stretches, in seconds, for the log."""
     window, times, loud = RATE // 20, [], False
@@ -286,6 +306,10 @@ def full_desktop(args, env):
           "the start sound reached the sound server")
     check(loud_between(samples, finished_at - 1.0, finished_at + 3.0),
           "the finish sound reached the sound server")
+    check(chime_note(samples, started_at - 0.5, started_at + 3.0, first=True) == 523.25,
+          "the start chime plays from its first note (523 Hz) at the start")
+    check(chime_note(samples, finished_at - 1.0, finished_at + 3.5, first=False) == 392.0,
+          "the finish chime plays to its last note (392 Hz) at the finish")
 
     # The other ways of ending it.
     def by_esc(p):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a desktop of its own: an Xvfb server on a free display and, on request,
-# openbox, a tint2 panel and a PulseAudio server with a null sink, each started here and stopped
-# afterwards by the ids started. Exits 77 (skipped) when no X server can be started at all.
+# openbox, a tint2 panel and a PulseAudio server with a null sink (without rewinds, so that its
+# monitor keeps a sound cut short), each started here and stopped afterwards by the ids started.
+# Exits 77 (skipped) when no X server can be started at all.
 #
 #   x-session.sh [--screen WxH] [--wm] [--panel] [--sound] [--export-pids] -- command [args...]
 #
@@ -84,7 +85,7 @@ if ((sound)); then
   HOME="$work/pulse/home" XDG_RUNTIME_DIR="$work/pulse/run" XDG_CONFIG_HOME="$work/pulse/config" \
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
     --disable-shm=yes -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
-    -L "module-null-sink sink_name=velmora_test" -L "module-always-sink" \
+    -L "module-null-sink sink_name=velmora_test norewinds=1" -L "module-always-sink" \
     >"$work/pulse.log" 2>&1 &
   pids+=($!)
   ((export_pids)) && export VELMORA_SOUND_PID=$!

@@ -7,9 +7,15 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string_view>
+
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -17,6 +23,7 @@ namespace {
 
 constexpr int kReleaseTimeoutMs = 1000;
 constexpr int kQueryTimeoutMs = 2000;
+constexpr int kAnswerTimeoutMs = 500;
 
 bool hasText(const char* value) {
     return value != nullptr && *value != '\0';
@@ -37,11 +44,54 @@ bool containsWord(std::string_view list, std::string_view word) {
     return false;
 }
 
-// A connection of our own to a bus that already runs; not connected when there is none.
+// The value of key in a bus address's first alternative ("unix:path=/run/bus,guid=..."),
+// percent escapes undone; empty when absent.
+std::string addressValue(std::string_view address, std::string_view key) {
+    address = address.substr(0, address.find(';'));
+    const auto colon = address.find(':');
+    if (colon == std::string_view::npos) {
+        return {};
+    }
+    std::string_view pairs = address.substr(colon + 1);
+    while (!pairs.empty()) {
+        const auto end = pairs.find(',');
+        const std::string_view pair = pairs.substr(0, end);
+        if (pair.substr(0, key.size()) == key && pair.size() > key.size() &&
+            pair[key.size()] == '=') {
+            std::string value;
+            const std::string_view raw = pair.substr(key.size() + 1);
+            const auto hex = [](char c) {
+                return c >= '0' && c <= '9'   ? c - '0'
+                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
+            };
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '%' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 &&
+                    hex(raw[i + 2]) >= 0) {
+                    value += char(hex(raw[i + 1]) * 16 + hex(raw[i + 2]));
+                    i += 2;
+                } else {
+                    value += raw[i];
+                }
+            }
+            return value;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        pairs.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+// A connection of our own to a bus that already runs; not connected when there is none, or
+// when it does not answer at once: the bus library would wait half a minute for it, with the
+// window not yet up.
 QDBusConnection connectRunningSessionBus() {
     const auto address =
         runningSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
-    if (!address) {
+    if (!address || !busAnswers(*address, kAnswerTimeoutMs)) {
         return QDBusConnection(QStringLiteral("velmora-none"));
     }
     return QDBusConnection::connectToBus(QString::fromStdString(*address),
@@ -71,6 +121,48 @@ std::optional<std::string> runningSessionBus(const char* environmentAddress,
     return std::nullopt;
 }
 
+bool busAnswers(const std::string& address, int timeoutMs) {
+    // Only a local socket: the first alternative's path or abstract name.
+    if (address.rfind("unix:", 0) != 0) {
+        return false;
+    }
+    sockaddr_un target{};
+    target.sun_family = AF_UNIX;
+    std::string name = addressValue(address, "path");
+    std::size_t offset = 0;
+    if (name.empty()) {
+        name = addressValue(address, "abstract");
+        offset = 1; // the abstract namespace starts with a NUL
+    }
+    if (name.empty() || name.size() + offset >= sizeof(target.sun_path)) {
+        return false;
+    }
+    std::copy(name.begin(), name.end(), target.sun_path + offset);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), length) == 0) {
+        // The first step of the bus's own handshake; any reply shows a bus that answers.
+        std::string hexUid;
+        for (const char digit : std::to_string(::getuid())) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            hexUid += kHex[(unsigned(digit) >> 4) & 0xF];
+            hexUid += kHex[unsigned(digit) & 0xF];
+        }
+        const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hexUid + "\r\n";
+        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == ssize_t(hello.size())) {
+            pollfd wait{fd, POLLIN, 0};
+            char reply[64];
+            answered = ::poll(&wait, 1, timeoutMs) == 1 && ::recv(fd, reply, sizeof reply, 0) > 0;
+        }
+    }
+    ::close(fd);
+    return answered;
+}
+
 SessionKind sessionKind(const char* sessionType, const char* waylandDisplay,
                         const char* currentDesktop) {
     SessionKind kind;
@@ -95,8 +187,11 @@ std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Worksta
     if (!bus.isConnected() || bus.interface() == nullptr) {
         return nullptr;
     }
-    const QDBusReply<bool> there =
-        bus.interface()->isServiceRegistered(QString::fromLatin1(kService));
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    owner.setArguments({QString::fromLatin1(kService)});
+    const QDBusReply<bool> there = bus.call(owner, QDBus::Block, kQueryTimeoutMs);
     if (!there.isValid() || !there.value()) {
         return nullptr;
     }

@@ -12,6 +12,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace velmora;
 using velmora::testing::RecordingWorkstation;
 
@@ -209,6 +213,27 @@ void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {
     qputenv("XDG_RUNTIME_DIR", "/nonexistent/velmora-runtime");
     QVERIFY(ShellWorkstation::open(given) == nullptr);
     QVERIFY(given != nullptr);
+    // A socket that takes the connection and never answers, like a hung bus: given up on at
+    // once rather than waited for while the window is not yet up.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("silent")).toLocal8Bit();
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(path.size()) < sizeof(address.sun_path));
+    std::copy(path.begin(), path.end(), address.sun_path);
+    QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+    QVERIFY(::listen(silent, 4) == 0);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(ShellWorkstation::open(given) == nullptr);
+    QVERIFY(KdeLayoutWorkstation::open(given) == nullptr);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(given != nullptr);
+    ::close(silent);
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
     qputenv("XDG_RUNTIME_DIR", runtime);
 }

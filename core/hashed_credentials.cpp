@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 namespace velmora {
@@ -87,15 +88,30 @@ HashProblem passwordHashProblem(std::string_view hash) {
     return HashProblem::None;
 }
 
-bool HashedCredentials::accepts(std::string_view user, std::string_view password) const {
-    if (!sodiumReady() || !isPasswordHash(hash_)) {
-        return false;
+PasswordCheck checkPassword(std::string_view hash, std::string_view password) {
+    if (!sodiumReady() || !isPasswordHash(hash)) {
+        return PasswordCheck::Mismatch;
     }
+    const std::string terminated(hash);
+    if (crypto_pwhash_str_verify(terminated.c_str(), password.data(), password.size()) == 0) {
+        return PasswordCheck::Match;
+    }
+    // The library tells a mismatch and memory it could not get alike: whether the hash's
+    // memory can be had now tells them apart.
+    const std::size_t bytes = std::size_t(passwordHashCost(hash)->memoryKiB) * 1024;
+    void* memory = std::malloc(bytes);
+    std::free(memory);
+    return memory != nullptr ? PasswordCheck::Mismatch : PasswordCheck::NoMemory;
+}
+
+bool HashedCredentials::accepts(std::string_view user, std::string_view password) const {
     // The password is checked whatever the name, so a wrong name takes as long as a wrong
     // password.
-    const bool passwordOk =
-        crypto_pwhash_str_verify(hash_.c_str(), password.data(), password.size()) == 0;
-    return passwordOk && user == user_;
+    const PasswordCheck check = checkPassword(hash_, password);
+    if (check == PasswordCheck::NoMemory && onNoMemory_) {
+        onNoMemory_();
+    }
+    return check == PasswordCheck::Match && user == user_;
 }
 
 std::optional<std::string> hashPassword(std::string_view password) {

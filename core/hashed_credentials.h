@@ -3,22 +3,27 @@
 #include "core/operator_credentials.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace velmora {
 
 // Credentials as configured: a user name compared exactly, and a password checked against an
-// Argon2id hash string. The password itself is never held.
+// Argon2id hash string. The password itself is never held. A check that cannot get the memory
+// the hash asks for refuses like a wrong password, and tells onNoMemory.
 class HashedCredentials final : public OperatorCredentials {
 public:
-    HashedCredentials(std::string user, std::string passwordHash)
-        : user_(std::move(user)), hash_(std::move(passwordHash)) {}
+    HashedCredentials(std::string user, std::string passwordHash,
+                      std::function<void()> onNoMemory = {})
+        : user_(std::move(user)), hash_(std::move(passwordHash)),
+          onNoMemory_(std::move(onNoMemory)) {}
     bool accepts(std::string_view user, std::string_view password) const override;
 
 private:
     std::string user_;
     std::string hash_;
+    std::function<void()> onNoMemory_;
 };
 
 // What a setting that is present but cannot be trusted allows: nothing.
@@ -51,6 +56,14 @@ HashProblem passwordHashProblem(std::string_view hash);
 inline bool isPasswordHash(std::string_view hash) {
     return passwordHashProblem(hash) == HashProblem::None;
 }
+
+enum class PasswordCheck {
+    Match,
+    Mismatch,
+    NoMemory, // the memory the hash asks for could not be had: the password is not known
+};
+// Checks a password against a usable hash string (isPasswordHash).
+PasswordCheck checkPassword(std::string_view hash, std::string_view password);
 
 // An Argon2id hash string of the password with interactive limits; nullopt when the library
 // cannot provide one (out of memory).

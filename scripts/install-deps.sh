@@ -11,6 +11,7 @@ build_packages=(
   qt6-tools-dev qt6-l10n-tools
   scdoc gzip dpkg-dev file binutils
 )
+# dbus-x11: the fault table's row without a session bus needs the autolaunch it must not start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb x11-utils x11-xkb-utils xdotool openbox tint2
@@ -21,6 +22,7 @@ test_packages=(
   lintian man-db groff-base
   gnome-shell xwayland gnome-screenshot cinnamon dbus-daemon libglib2.0-bin
   clang-format
+  dbus-x11
 )
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under

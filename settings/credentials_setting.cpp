@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <cstdio>
+
 namespace velmora {
 
 namespace {
@@ -87,11 +89,19 @@ std::string encodeValue(std::string_view value) {
     return out + "\"";
 }
 
+StoredCredentials unparsable(StoredCredentials stored, StoredCredentials::LineProblem why) {
+    stored.lineProblem = why;
+    return fault(stored, StoredCredentials::Unparsable);
+}
+
 StoredCredentials parse(StoredCredentials stored, const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     [[maybe_unused]] const QString text = utf8(bytes);
     if (utf8.hasError() || bytes.contains('\0')) {
         return fault(stored, StoredCredentials::NotText);
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        return fault(stored, StoredCredentials::ByteOrderMark);
     }
     std::optional<std::string> user, hash;
     bool inSection = false;
@@ -107,25 +117,32 @@ StoredCredentials parse(StoredCredentials stored, const QByteArray& bytes) {
             continue;
         }
         stored.line = number;
+        using S = StoredCredentials;
         if (!inSection) {
             if (line != kSection) {
-                return fault(stored, StoredCredentials::Unparsable);
+                return unparsable(stored, S::OutsideSection);
             }
             inSection = true;
             continue;
         }
+        if (line.starts_with('[')) {
+            return unparsable(stored, S::OutsideSection);
+        }
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
-            return fault(stored, StoredCredentials::Unparsable);
+            return unparsable(stored, S::NotKeyValue);
         }
         const std::string_view key = trimmed(line.substr(0, equals));
         auto* slot = key == kUserKey ? &user : key == kHashKey ? &hash : nullptr;
-        if (slot == nullptr || slot->has_value()) {
-            return fault(stored, StoredCredentials::Unparsable);
+        if (slot == nullptr) {
+            return unparsable(stored, S::UnknownKey);
+        }
+        if (slot->has_value()) {
+            return unparsable(stored, S::RepeatedKey);
         }
         *slot = decodeValue(trimmed(line.substr(equals + 1)));
         if (!slot->has_value()) {
-            return fault(stored, StoredCredentials::Unparsable);
+            return unparsable(stored, S::BadValue);
         }
     }
     stored.line = 0;
@@ -140,6 +157,10 @@ StoredCredentials parse(StoredCredentials stored, const QByteArray& bytes) {
     }
     stored.user = *user;
     stored.hash = *hash;
+    // A name edited in by hand may hold what no one can type at sign-in.
+    if (!isStorableUserName(stored.user)) {
+        return fault(stored, StoredCredentials::UnusableUserName);
+    }
     switch (passwordHashProblem(stored.hash)) {
     case HashProblem::None:
         stored.state = StoredCredentials::Valid;
@@ -191,8 +212,16 @@ std::unique_ptr<OperatorCredentials> operatorCredentials(const StoredCredentials
     switch (stored.state) {
     case StoredCredentials::Absent:
         return std::make_unique<FixedCredentials>();
-    case StoredCredentials::Valid:
-        return std::make_unique<HashedCredentials>(stored.user, stored.hash);
+    case StoredCredentials::Valid: {
+        // The refusal at the window stays silent; the reason goes where an administrator looks.
+        const std::uint64_t mebibytes = passwordHashCost(stored.hash)->memoryKiB / 1024;
+        return std::make_unique<HashedCredentials>(stored.user, stored.hash, [mebibytes] {
+            std::fprintf(stderr,
+                         "velmora: the password could not be checked: its hash needs %llu MiB "
+                         "of memory, more than this process may use; sign-in refused\n",
+                         static_cast<unsigned long long>(mebibytes));
+        });
+    }
     case StoredCredentials::Malformed:
         break;
     }

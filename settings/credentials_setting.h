@@ -36,9 +36,11 @@ struct StoredCredentials {
         Unreadable,     // cannot be opened or read (error)
         TooLarge,
         Empty,
-        NotText,    // not UTF-8 text, or holds a NUL
-        Unparsable, // a line that is not part of the setting (line)
+        NotText,       // not UTF-8 text, or holds a NUL
+        ByteOrderMark, // a UTF-8 byte order mark before the first line
+        Unparsable,    // a line that is not part of the setting (line, why)
         NoUserName,
+        UnusableUserName, // a name the sign-in field cannot take (a control character, ...)
         NoPasswordHash,
         NotAHash,      // the password hash is not an Argon2id hash string
         HashTooCostly, // the hash asks for more than kMaxHashCost (cost)
@@ -46,7 +48,15 @@ struct StoredCredentials {
     QString file;  // where it was found
     int error = 0; // the system's error number (errno, GetLastError), for CannotLook and Unreadable
     int line = 0;  // 1-based, for Unparsable
-    HashCost cost; // for HashTooCostly
+    // What is wrong with that line.
+    enum LineProblem {
+        OutsideSection, // before the section header, or another section
+        NotKeyValue,    // no "=" in it
+        UnknownKey,     // a key other than UserName and PasswordHash
+        RepeatedKey,    // a key an earlier line set
+        BadValue,       // a list, a typed value, a stray quote or an unknown escape
+    } lineProblem = OutsideSection;
+    HashCost cost;    // for HashTooCostly
     std::string user; // UTF-8
     std::string hash; // Argon2id hash string
 };
@@ -68,6 +78,7 @@ struct SettingsError {
         None,
         MakeFolder,   // a folder could not be created (error)
         FolderIsLink, // the setting's own folder is a symbolic link or not a folder
+        FolderMode,   // the setting's own folder could not be given its mode (error)
         OpenFolder,   // (error)
         WriteFile,    // the new file could not be written (error)
         ReplaceFile,  // the new file could not be put in place (error)

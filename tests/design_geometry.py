@@ -22,6 +22,11 @@ CONTROLS = {
     "GroupBoxUser": (303, 208, 338, 73),
     "EditPassword": (303 + 16, 296 + 28, 305, 28),  # the surname in subject entry
     "gbSex": (303, 120, 338, 73),
+    "GroupBoxPasswrd": (303, 296, 338, 73),
+    "EditUser": (303 + 16, 208 + 28, 305, 28),
+    "EditPassword": (303 + 16, 296 + 28, 305, 28),
+    # The date field's text, clear of its calendar button.
+    "ceDateBurn": (303 + 179, 120 + 30, 137 - 24, 28),
     "meLeft": (_GROUP[0] + 24, _GROUP[1] + 28, 329, 114),
     "background": (300, 480, 1, 1),  # bare window between the test screen's boxes
 }

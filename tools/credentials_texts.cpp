@@ -35,8 +35,8 @@ in any form but does not hold a usable user name and password hash refuses every
 only when there is none at all does sign-in accept two empty fields.)");
 #else
     const QString system =
-        tr(R"(                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
-                    check the station's files alone)");
+        tr(R"(                    (as root) the file under /etc/xdg, for check the station's files
+                    alone)");
     const QString fieldRule = tr(
         R"(A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
 field can hold: no NUL, and no control characters in the name other than tab.)");
@@ -46,8 +46,9 @@ field can hold: no NUL, and no control characters in the name other than tab.)")
         R"(Ended at a prompt by Ctrl-C or SIGINT, SIGTERM, SIGHUP or SIGQUIT, the tool restores the
 terminal's echo, changes nothing and ends by that signal.)");
     const QString files = tr(
-        R"(  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station's (/etc/xdg by default), mode 0644 in a
-                                          folder of mode 0755; every entry is looked at, in order
+        R"(  /etc/xdg/Velmora/velmora.conf          the station's, mode 0644 in a folder of mode 0755;
+                                          it binds every account, whatever the environment
+  $XDG_CONFIG_DIRS/Velmora/velmora.conf  further station files, looked at after it, in order
   $XDG_CONFIG_HOME/Velmora/velmora.conf  the user's (~/.config by default), mode 0600 in a
                                           folder of mode 0700
 The first station file that is there is the one used, else the user's. A file that is there in
@@ -108,8 +109,27 @@ QString ToolText::whyUnusable(const StoredCredentials& stored) {
         return tr("it is empty");
     case StoredCredentials::NotText:
         return tr("it is not UTF-8 text");
+    case StoredCredentials::ByteOrderMark:
+        return tr("it begins with a byte order mark; save it as UTF-8 without one");
     case StoredCredentials::Unparsable:
+        switch (stored.lineProblem) {
+        case StoredCredentials::OutsideSection:
+            break;
+        case StoredCredentials::NotKeyValue:
+            return tr("line %1 is not of the form Key=Value").arg(stored.line);
+        case StoredCredentials::UnknownKey:
+            return tr("line %1 sets a key other than UserName and PasswordHash").arg(stored.line);
+        case StoredCredentials::RepeatedKey:
+            return tr("line %1 sets a key that an earlier line already set").arg(stored.line);
+        case StoredCredentials::BadValue:
+            return tr("the value on line %1 is not plain text (a list, a typed value, a stray "
+                      "quote or an unknown escape)")
+                .arg(stored.line);
+        }
         return tr("line %1 is not part of an [OperatorCredentials] setting").arg(stored.line);
+    case StoredCredentials::UnusableUserName:
+        return tr("the user name cannot be typed in the sign-in field (a control character "
+                  "other than tab, or longer than 32,767 characters)");
     case StoredCredentials::NoUserName:
         return tr("it has no user name");
     case StoredCredentials::NoPasswordHash:
@@ -138,6 +158,9 @@ QString ToolText::whatFailed(const SettingsError& error) {
     case SettingsError::FolderIsLink:
         return tr("%1 is a symbolic link or not a folder; it is not followed. Put a folder there")
             .arg(error.path);
+    case SettingsError::FolderMode:
+        return tr("cannot give the folder %1 its mode (%2)")
+            .arg(error.path, systemError(error.error));
     case SettingsError::OpenFolder:
         return tr("cannot open the folder %1 (%2)").arg(error.path, systemError(error.error));
     case SettingsError::WriteFile:

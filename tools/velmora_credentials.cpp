@@ -11,9 +11,11 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sodium.h>
 
@@ -54,6 +56,30 @@ QString passwordProblem(const std::string& password) {
                             "holds");
     }
     return {};
+}
+
+// What an empty password means at sign-in.
+QString emptyPasswordNote(const std::string& user) {
+    return user.empty()
+               ? ToolText::tr("Note: an empty user name and password are what sign-in accepts "
+                              "when nothing is set; \"velmora-credentials clear\" removes the "
+                              "setting instead.")
+               : ToolText::tr("Note: the password is empty: sign-in takes the user name with an "
+                              "empty password field.");
+}
+
+// Why writing or removing failed, and, for the station's setting, who may change it.
+QString failure(const SettingsError& error, bool system) {
+    QString text = ToolText::whatFailed(error);
+    if (system && (error.error == EACCES || error.error == EPERM)) {
+#ifdef _WIN32
+        text += ToolText::tr("; the station's setting is changed from a prompt run as "
+                             "administrator");
+#else
+        text += ToolText::tr("; the station's setting is changed as root");
+#endif
+    }
+    return text;
 }
 
 // A setting somewhere else that the program uses instead of the one just written or removed.
@@ -122,6 +148,7 @@ int setCommand(const CredentialsFiles& files, bool system, std::optional<std::st
         wipe(password);
         return fail(ToolText::tr("%1; nothing was changed").arg(problem), kUsage);
     }
+    const bool emptyPassword = password.empty();
     const auto hash = hashPassword(password);
     wipe(password);
     if (!hash) {
@@ -130,9 +157,12 @@ int setCommand(const CredentialsFiles& files, bool system, std::optional<std::st
     }
     const SettingsError error = writeCredentials(file, *user, *hash, !system);
     if (!error.ok()) {
-        return fail(ToolText::whatFailed(error));
+        return fail(failure(error, system));
     }
     say(ToolText::tr("Operator credentials set in %1").arg(file));
+    if (emptyPassword) {
+        say(emptyPasswordNote(*user));
+    }
     noteWhatApplies(files, file);
     return kOk;
 }
@@ -142,7 +172,7 @@ int clearCommand(const CredentialsFiles& files, bool system) {
     bool removed = false;
     const SettingsError error = clearCredentials(file, &removed);
     if (!error.ok()) {
-        return fail(ToolText::whatFailed(error));
+        return fail(failure(error, system));
     }
     say(removed ? ToolText::tr("Operator credentials cleared: %1 removed").arg(file)
                 : ToolText::tr("No operator credentials in %1; nothing to clear").arg(file));
@@ -156,15 +186,37 @@ int checkCommand(const StoredCredentials& stored) {
         say(ToolText::tr("Not set: sign-in accepts only two empty fields."));
         return kNotSet;
     case StoredCredentials::Valid:
-        say(ToolText::tr("Set in %1 for the user name \"%2\"; the password hash is well-formed.")
-                .arg(stored.file, QString::fromStdString(stored.user)));
-        return kOk;
+        break;
     case StoredCredentials::Malformed:
         say(ToolText::tr("Present in %1 but unusable: %2. Every sign-in is refused.")
                 .arg(stored.file, ToolText::whyUnusable(stored)));
         return kMalformed;
     }
-    return kFailed;
+    if (stored.state != StoredCredentials::Valid) {
+        return kFailed;
+    }
+    const QString user = QString::fromStdString(stored.user);
+    // Checking the empty password tells both whether sign-in can check one at all here and
+    // whether the field may be left empty.
+    switch (checkPassword(stored.hash, "")) {
+    case PasswordCheck::NoMemory:
+        say(ToolText::tr("Set in %1 for the user name \"%2\", but checking a password against "
+                         "its hash needs %3 MiB of memory, more than this process may use. "
+                         "Every sign-in is refused.")
+                .arg(stored.file, user)
+                .arg(passwordHashCost(stored.hash)->memoryKiB / 1024));
+        return kMalformed;
+    case PasswordCheck::Match:
+        say(ToolText::tr("Set in %1 for the user name \"%2\"; the password hash is well-formed.")
+                .arg(stored.file, user));
+        say(emptyPasswordNote(stored.user));
+        return kOk;
+    case PasswordCheck::Mismatch:
+        break;
+    }
+    say(ToolText::tr("Set in %1 for the user name \"%2\"; the password hash is well-formed.")
+            .arg(stored.file, user));
+    return kOk;
 }
 
 } // namespace
@@ -177,11 +229,17 @@ int main(int argc, char* argv[]) {
                         QStringLiteral(":/i18n"))) {
         QCoreApplication::installTranslator(&translator);
     }
+    // The arguments as given: a user name must reach the checks in its own bytes, not with
+    // what is not UTF-8 replaced.
+    std::vector<std::string> raw(argv + 1, argv + argc);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
         writeText(ToolText::help().toStdString());
         return args.isEmpty() ? kUsage : kOk;
+    }
+    if (raw.size() != std::size_t(args.size())) {
+        raw.clear(); // not expected; the decoded arguments then stand
     }
     if (sodium_init() < 0) {
         return fail(ToolText::tr("the hashing library could not start"));
@@ -189,15 +247,19 @@ int main(int argc, char* argv[]) {
     const QString command = args.takeFirst();
     bool system = false, passwordStdin = false;
     std::optional<std::string> user;
+    std::size_t at = 1;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
+        ++at;
         if (option == QLatin1String("--system")) {
             system = true;
         } else if (option == QLatin1String("--password-stdin") && command == QLatin1String("set")) {
             passwordStdin = true;
         } else if (option == QLatin1String("--user") && command == QLatin1String("set") &&
                    !args.isEmpty()) {
-            user = args.takeFirst().toStdString();
+            user = raw.empty() ? args.first().toStdString() : raw[at];
+            args.removeFirst();
+            ++at;
         } else {
             return fail(ToolText::tr("unknown option %1 (see --help)").arg(option), kUsage);
         }

@@ -165,6 +165,10 @@ void MainWindow::buildTestScreen() {
         me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         me->setTabChangesFocus(true);
+        // The rating is recorded against the statement shown: the subject may focus and
+        // select it, never change it, so an Enter that advances nothing leaves it whole too.
+        me->setReadOnly(true);
+        me->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     for (QWidget* box : {static_cast<QWidget*>(mInstruction_), static_cast<QWidget*>(meLeft_),
                          static_cast<QWidget*>(meRight_)}) {

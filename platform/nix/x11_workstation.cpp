@@ -301,10 +301,12 @@ void X11Workstation::hidePanels() {
     }
     std::set<Window> seen;
     for (Window w : candidates) {
-        if (!seen.insert(w).second ||
-            std::find(hidden_.begin(), hidden_.end(), w) != hidden_.end()) {
+        if (!seen.insert(w).second) {
             continue;
         }
+        // A window hidden before is looked at like any other: mapped again, it is hidden
+        // again, and its id may belong to a new window by now (a framed panel's destruction
+        // is told to its frame, not to the root).
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(d, w, &attributes) == 0 || attributes.map_state != IsViewable) {
             continue; // unmapped dock windows are none of ours to touch
@@ -313,9 +315,20 @@ void X11Workstation::hidePanels() {
             // Into the save-set before it is hidden, so that no end of ours leaves it hidden.
             XAddToSaveSet(d, w);
             XWithdrawWindow(d, w, DefaultScreen(d));
-            hidden_.push_back(w);
+            if (std::find(hidden_.begin(), hidden_.end(), w) == hidden_.end()) {
+                hidden_.push_back(w);
+            }
         }
     }
+}
+
+bool X11Workstation::isHiddenDock(unsigned long window) const {
+    Display* d = dpy(display_);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(d, window, &attributes) != 0 &&
+           attributes.map_state == IsUnmapped &&
+           hasWindowType(d, window, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False),
+                         XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False));
 }
 
 void X11Workstation::showTaskbar() {
@@ -324,7 +337,11 @@ void X11Workstation::showTaskbar() {
     hiding_ = false;
     XSelectInput(d, DefaultRootWindow(d), NoEventMask);
     for (Window w : hidden_) {
-        XMapWindow(d, w);
+        // An id kept from a panel that has gone may name another client's window by now:
+        // only a dock window still unmapped is ours to map.
+        if (isHiddenDock(w)) {
+            XMapWindow(d, w);
+        }
         XRemoveFromSaveSet(d, w);
     }
     hidden_.clear();

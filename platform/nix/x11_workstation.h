@@ -45,6 +45,7 @@ private:
     explicit X11Workstation(void* display);
     // Hides every mapped panel: a window of the dock type.
     void hidePanels();
+    bool isHiddenDock(unsigned long window) const;
     void handleEvents();
     bool ensureLayouts(const std::vector<std::string>& wanted);
     void prepareLayouts();

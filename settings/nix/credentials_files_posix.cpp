@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -50,16 +49,27 @@ FileContent fault(StoredCredentials::Fault why, int error = 0) {
     return content;
 }
 
+// The folder of the station's own setting, where the package's configuration lives. Test
+// builds may move it into a test's own folder; a shipped build cannot.
+QString stationFolder() {
+#ifdef VELMORA_STATION_FOLDER_FOR_TESTS
+    const QString moved = qEnvironmentVariable("VELMORA_TEST_STATION_DIR");
+    if (QDir::isAbsolutePath(moved)) {
+        return QDir::cleanPath(moved);
+    }
+#endif
+    return QStringLiteral(VELMORA_STATION_CONFIG_DIR);
+}
+
 QStringList stationFolders() {
-    QStringList folders;
-    // Relative entries are ignored, as the base directory rules say.
+    // The station's folder binds every account whatever the environment says; XDG_CONFIG_DIRS
+    // may add folders after it, never take it away. Relative entries are ignored, as the base
+    // directory rules say.
+    QStringList folders{stationFolder()};
     for (const QString& entry : qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'))) {
-        if (QDir::isAbsolutePath(entry)) {
+        if (QDir::isAbsolutePath(entry) && !folders.contains(QDir::cleanPath(entry))) {
             folders << QDir::cleanPath(entry);
         }
-    }
-    if (folders.isEmpty()) {
-        folders << QStringLiteral("/etc/xdg");
     }
     return folders;
 }
@@ -124,8 +134,12 @@ int openSettingsFolder(const QString& folder, bool create, bool ownerOnly, Setti
                     : SettingsError{SettingsError::OpenFolder, folder, errno};
         return -1;
     }
-    if (create && ::fchmod(fd.get(), mode) != 0) {
-        error = {SettingsError::MakeFolder, folder, errno};
+    // Only a folder of another mode is changed: one that is right as it is may belong to
+    // someone else (the station's, for an ordinary account), whose writing then tells why.
+    struct stat st {};
+    if (create && (::fstat(fd.get(), &st) != 0 || (st.st_mode & 07777) != mode) &&
+        ::fchmod(fd.get(), mode) != 0) {
+        error = {SettingsError::FolderMode, folder, errno};
         return -1;
     }
     return fd.release();
@@ -156,8 +170,13 @@ QStringList stationFiles() {
 }
 
 QString userFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + kRelativePath;
+    // A relative XDG_CONFIG_HOME is ignored, as the base directory rules say: it would name a
+    // different file in every folder the program or the tool is started from.
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(home)) {
+        home = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return QDir::cleanPath(home) + QLatin1Char('/') + kRelativePath;
 }
 
 FileContent readFile(const QString& file) {

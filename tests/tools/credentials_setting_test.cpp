@@ -45,6 +45,8 @@ private slots:
     void whichFileApplies();
     void stationFoldersFollowTheBaseDirectoryRules_data();
     void stationFoldersFollowTheBaseDirectoryRules();
+    void userFileFollowsTheBaseDirectoryRules_data();
+    void userFileFollowsTheBaseDirectoryRules();
 
 private:
     static QByteArray goodHash() {
@@ -143,6 +145,11 @@ void CredentialsSettingTest::aSettingsFile_data() {
     row("hash without name", Place::Content,
         "[OperatorCredentials]\nPasswordHash=\"" + goodHash() + "\"\n", S::Malformed,
         S::NoUserName);
+    row("byte order mark", Place::Content, "\xEF\xBB\xBF" + good, S::Malformed, S::ByteOrderMark);
+    row("user name with a newline, edited in", Place::Content, setting("\"a\\nb\"", goodHash()),
+        S::Malformed, S::UnusableUserName);
+    row("user name with a backspace, edited in", Place::Content, setting("\"a\\bb\"", goodHash()),
+        S::Malformed, S::UnusableUserName);
     row("password in the clear", Place::Content, setting("op", "secret"), S::Malformed,
         S::NotAHash);
     row("truncated hash", Place::Content, setting("op", goodHash().left(30)), S::Malformed,
@@ -213,18 +220,25 @@ void CredentialsSettingTest::whichFileApplies_data() {
     QTest::addColumn<QByteArray>("station2");
     QTest::addColumn<QByteArray>("user");
     QTest::addColumn<QString>("accepted"); // "name password", or empty when all are refused
+    QTest::addColumn<QByteArray>("dirs");  // XDG_CONFIG_DIRS: the test's own, or "-" for unset
     const QByteArray none = "-";
     const QByteArray a = setting("a", hashPassword("pa")->c_str());
     const QByteArray b = setting("b", hashPassword("pb")->c_str());
     const QByteArray u = setting("u", hashPassword("pu")->c_str());
-    QTest::newRow("nothing anywhere") << none << none << none << " ";
-    QTest::newRow("user only") << none << none << u << "u pu";
-    QTest::newRow("first station entry") << a << none << u << "a pa";
-    QTest::newRow("second station entry") << none << b << u << "b pb";
-    QTest::newRow("both station entries") << a << b << u << "a pa";
-    QTest::newRow("damaged first entry") << QByteArray() << b << u << "";
-    QTest::newRow("damaged second entry") << none << QByteArray("[x]") << u << "";
-    QTest::newRow("damaged user file") << none << none << QByteArray() << "";
+    const QByteArray own; // TempConfig's
+    QTest::newRow("nothing anywhere") << none << none << none << " " << own;
+    QTest::newRow("user only") << none << none << u << "u pu" << own;
+    QTest::newRow("first station entry") << a << none << u << "a pa" << own;
+    QTest::newRow("second station entry") << none << b << u << "b pb" << own;
+    QTest::newRow("both station entries") << a << b << u << "a pa" << own;
+    QTest::newRow("damaged first entry") << QByteArray() << b << u << "" << own;
+    QTest::newRow("damaged second entry") << none << QByteArray("[x]") << u << "" << own;
+    QTest::newRow("damaged user file") << none << none << QByteArray() << "" << own;
+    // The station's own folder binds whatever XDG_CONFIG_DIRS says.
+    QTest::newRow("station's folder left out of XDG_CONFIG_DIRS")
+        << a << b << u << "a pa" << QByteArray("/nonexistent/xdg");
+    QTest::newRow("XDG_CONFIG_DIRS unset") << a << none << u << "a pa" << QByteArray("-");
+    QTest::newRow("XDG_CONFIG_DIRS empty") << a << none << u << "a pa" << QByteArray("");
 }
 
 void CredentialsSettingTest::whichFileApplies() {
@@ -232,6 +246,12 @@ void CredentialsSettingTest::whichFileApplies() {
     QFETCH(QByteArray, station2);
     QFETCH(QByteArray, user);
     QFETCH(QString, accepted);
+    QFETCH(QByteArray, dirs);
+    if (dirs == "-") {
+        qunsetenv("XDG_CONFIG_DIRS");
+    } else if (!dirs.isNull()) {
+        qputenv("XDG_CONFIG_DIRS", dirs);
+    }
     const QList<std::pair<QString, QByteArray>> files{{config_->stationFile(1), station1},
                                                       {config_->stationFile(2), station2},
                                                       {config_->userFile(), user}};
@@ -250,26 +270,49 @@ void CredentialsSettingTest::whichFileApplies() {
 }
 
 void CredentialsSettingTest::stationFoldersFollowTheBaseDirectoryRules_data() {
+    // "S" stands for the station's own folder (the test's, in place of /etc/xdg).
     QTest::addColumn<QByteArray>("dirs");
-    QTest::addColumn<QStringList>("files");
-    const QString tail = QStringLiteral("/Velmora/velmora.conf");
-    QTest::newRow("unset") << QByteArray() << QStringList{"/etc/xdg" + tail};
-    QTest::newRow("three entries, in order")
-        << QByteArray("/opt/a:/etc/xdg:/srv/b/")
-        << QStringList{"/opt/a" + tail, "/etc/xdg" + tail, "/srv/b" + tail};
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("unset") << QByteArray() << QStringList{"S"};
+    QTest::newRow("three entries, in order") << QByteArray("/opt/a:/etc/xdg:/srv/b/")
+                                             << QStringList{"S", "/opt/a", "/etc/xdg", "/srv/b"};
     QTest::newRow("empty and relative entries ignored")
-        << QByteArray("::rel/x:/opt/a:") << QStringList{"/opt/a" + tail};
-    QTest::newRow("relative entries only") << QByteArray("rel") << QStringList{"/etc/xdg" + tail};
+        << QByteArray("::rel/x:/opt/a:") << QStringList{"S", "/opt/a"};
+    QTest::newRow("relative entries only") << QByteArray("rel") << QStringList{"S"};
+    QTest::newRow("without the station's folder")
+        << QByteArray("/nonexistent") << QStringList{"S", "/nonexistent"};
+    QTest::newRow("the station's folder again, spelt otherwise")
+        << QByteArray("S//:/opt/a") << QStringList{"S", "/opt/a"};
 }
 
 void CredentialsSettingTest::stationFoldersFollowTheBaseDirectoryRules() {
     QFETCH(QByteArray, dirs);
-    QFETCH(QStringList, files);
-    qputenv("XDG_CONFIG_DIRS", dirs);
+    QFETCH(QStringList, folders);
+    const QString station = config_->root() + "/xdg1";
+    qputenv("XDG_CONFIG_DIRS", QByteArray(dirs).replace("S", station.toUtf8()));
+    QStringList files;
+    for (const QString& folder : folders) {
+        files << (folder == "S" ? station : folder) + "/Velmora/velmora.conf";
+    }
     const CredentialsFiles standard = CredentialsFiles::standard();
     QCOMPARE(standard.system, files);
     QCOMPARE(standard.systemTarget(), files.first());
     QCOMPARE(standard.user, config_->userFile());
+}
+
+void CredentialsSettingTest::userFileFollowsTheBaseDirectoryRules_data() {
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QString>("file"); // "~" for $HOME
+    QTest::newRow("absolute") << QByteArray("/opt/c/") << "/opt/c/Velmora/velmora.conf";
+    QTest::newRow("relative, ignored") << QByteArray("rel/c") << "~/.config/Velmora/velmora.conf";
+    QTest::newRow("empty") << QByteArray("") << "~/.config/Velmora/velmora.conf";
+}
+
+void CredentialsSettingTest::userFileFollowsTheBaseDirectoryRules() {
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, file);
+    qputenv("XDG_CONFIG_HOME", configHome);
+    QCOMPARE(CredentialsFiles::standard().user, file.replace("~", QDir::homePath()));
 }
 
 QTEST_GUILESS_MAIN(CredentialsSettingTest)

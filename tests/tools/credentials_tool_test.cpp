@@ -27,6 +27,9 @@ private:
     mode_t previous_;
 };
 
+// Stands for a user name in KOI8-R bytes ("КОЛ"), which no QString argument can carry.
+const QString kKoi8Name = QStringLiteral("<KOI8-R name>");
+
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
                                   QDir::System);
@@ -43,6 +46,7 @@ private slots:
     void modesWhateverTheUmask();
     void setNeverFollowsALink();
     void setReportsAFailureOnlyWhenItFails();
+    void stationSettingNeedsRoot();
     void clearRemovesTheFile_data();
     void clearRemovesTheFile();
     void checkSaysWhy_data();
@@ -154,6 +158,37 @@ void CredentialsToolTest::setReportsAFailureOnlyWhenItFails() {
     QVERIFY(run.err.isEmpty());
 }
 
+void CredentialsToolTest::stationSettingNeedsRoot() {
+    if (::geteuid() != 0) {
+        QSKIP("needs root, to own the station's folder as an account other than the tool's");
+    }
+    QCOMPARE(runTool({"set", "--system", "--user", "s", "--password-stdin"}, "y\n").code, 0);
+    const QByteArray before = TempConfig::read(station());
+    // As an operator's account (the program refuses an effective id unlike the real one).
+    const auto asOperator = [](const QStringList& args, const QByteArray& input) {
+        QProcess process;
+        process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             "--", VELMORA_CREDENTIALS_TOOL} +
+                                     args);
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                       process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const ToolRun set = asOperator({"set", "--system", "--user", "x", "--password-stdin"}, "z\n");
+    const ToolRun clear = asOperator({"clear", "--system"}, {});
+    // The folder is there and right: what fails is the writing, and who may do it is said.
+    for (const ToolRun& run : {set, clear}) {
+        QCOMPARE(run.code, 4);
+        QVERIFY2(!run.err.contains("cannot create the folder"), run.err);
+        QVERIFY2(run.err.contains("(Permission denied); the station's setting is changed as root"),
+                 run.err);
+    }
+    QVERIFY2(set.err.contains("cannot write"), set.err);
+    QCOMPARE(TempConfig::read(station()), before);
+}
+
 void CredentialsToolTest::clearRemovesTheFile_data() {
     QTest::addColumn<QString>("kind"); // what stands at the file
     QTest::addColumn<int>("code");
@@ -201,35 +236,74 @@ void CredentialsToolTest::checkSaysWhy_data() {
     QTest::addColumn<QByteArray>("content"); // "-" for none
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<int>("limitKiB"); // the tool's address space, as ulimit -v sets it; 0: none
     const QByteArray hash(hashPassword("pw")->c_str());
     const QByteArray good = "[OperatorCredentials]\nUserName=op\nPasswordHash=\"" + hash + "\"\n";
+    const auto withHash = [](const QByteArray& lines, const QByteArray& hash) {
+        return "[OperatorCredentials]\n" + lines + "PasswordHash=\"" + hash + "\"\n";
+    };
+    const QByteArray emptyHash(hashPassword("")->c_str());
     QTest::newRow("not set") << QStringList{"check"} << "user" << QByteArray("-") << 1
-                             << QByteArray("Not set: sign-in accepts only two empty fields.");
+                             << QByteArray("Not set: sign-in accepts only two empty fields.") << 0;
     QTest::newRow("set") << QStringList{"check"} << "user" << good << 0
                          << QByteArray(
-                                "for the user name \"op\"; the password hash is well-formed.");
+                                "for the user name \"op\"; the password hash is well-formed.")
+                         << 0;
     QTest::newRow("empty") << QStringList{"check"} << "user" << QByteArray() << 3
-                           << QByteArray("unusable: it is empty. Every sign-in is refused.");
+                           << QByteArray("unusable: it is empty. Every sign-in is refused.") << 0;
     QTest::newRow("misspelt section")
         << QStringList{"check"} << "user" << QByteArray("[OperatorCredential]\n") << 3
-        << QByteArray("line 1 is not part of an [OperatorCredentials] setting");
+        << QByteArray("line 1 is not part of an [OperatorCredentials] setting") << 0;
     QTest::newRow("no hash") << QStringList{"check"} << "user"
                              << QByteArray("[OperatorCredentials]\nUserName=op\n") << 3
-                             << QByteArray("it has no password hash");
+                             << QByteArray("it has no password hash") << 0;
     QTest::newRow("passes far past")
         << QStringList{"check"} << "user" << QByteArray(good).replace("t=2", "t=100000") << 3
         << QByteArray("asks for m=65536 (KiB), t=100000, p=1, past the most accepted, m=262144, "
-                      "t=8, p=1");
+                      "t=8, p=1")
+        << 0;
     QTest::newRow("second station entry, damaged")
         << QStringList{"check"} << "station2" << QByteArray("\x01\xff") << 3
-        << QByteArray("xdg2/Velmora/velmora.conf but unusable: it is not UTF-8 text");
+        << QByteArray("xdg2/Velmora/velmora.conf but unusable: it is not UTF-8 text") << 0;
     QTest::newRow("station only, with --system")
         << QStringList{"check", "--system"} << "station2" << good << 0
-        << QByteArray("xdg2/Velmora/velmora.conf for the user name");
+        << QByteArray("xdg2/Velmora/velmora.conf for the user name") << 0;
     QTest::newRow("user's only, with --system")
-        << QStringList{"check", "--system"} << "user" << good << 1 << QByteArray("Not set");
+        << QStringList{"check", "--system"} << "user" << good << 1 << QByteArray("Not set") << 0;
+    // What is wrong with a line, said for each way it can be wrong.
+    QTest::newRow("key repeated") << QStringList{"check"} << "user" << good + "UserName=x\n"
+                                  << 3
+                                  << QByteArray("line 4 sets a key that an earlier line already")
+                                  << 0;
+    QTest::newRow("unknown key") << QStringList{"check"} << "user" << good + "Password=x\n"
+                                 << 3 << QByteArray("line 4 sets a key other than UserName and")
+                                 << 0;
+    QTest::newRow("no equals sign")
+        << QStringList{"check"} << "user" << withHash("UserName\n", hash) << 3
+        << QByteArray("line 2 is not of the form Key=Value") << 0;
+    QTest::newRow("a list for a value")
+        << QStringList{"check"} << "user" << withHash("UserName=a, b\n", hash) << 3
+        << QByteArray("the value on line 2 is not plain text") << 0;
+    QTest::newRow("byte order mark")
+        << QStringList{"check"} << "user"
+        << "\xEF\xBB\xBF" + good << 3 << QByteArray("it begins with a byte order mark") << 0;
+    QTest::newRow("user name with a newline, edited in")
+        << QStringList{"check"} << "user" << withHash("UserName=\"a\\nb\"\n", hash) << 3
+        << QByteArray("the user name cannot be typed in the sign-in field") << 0;
+    // Usable, but what it means is said.
+    QTest::newRow("empty password")
+        << QStringList{"check"} << "user" << withHash("UserName=op\n", emptyHash) << 0
+        << QByteArray("Note: the password is empty") << 0;
+    QTest::newRow("empty user name and password")
+        << QStringList{"check"} << "user" << withHash("UserName=\n", emptyHash) << 0
+        << QByteArray("\"velmora-credentials clear\" removes the setting") << 0;
+    // Under a memory limit the hash cannot be checked: sign-in would refuse the right password.
+    QTest::newRow("hash needs more memory than the process may use")
+        << QStringList{"check"} << "user" << good << 3
+        << QByteArray("needs 64 MiB of memory, more than this process may use") << 80000;
     // The password hash never appears in what the tool says.
-    QTest::newRow("hash not shown") << QStringList{"check"} << "user" << good << 0 << QByteArray();
+    QTest::newRow("hash not shown")
+        << QStringList{"check"} << "user" << good << 0 << QByteArray() << 0;
 }
 
 void CredentialsToolTest::checkSaysWhy() {
@@ -238,15 +312,21 @@ void CredentialsToolTest::checkSaysWhy() {
     QFETCH(QByteArray, content);
     QFETCH(int, code);
     QFETCH(QByteArray, said);
+    QFETCH(int, limitKiB);
+#if defined(__SANITIZE_ADDRESS__)
+    if (limitKiB != 0) {
+        QSKIP("the sanitizers' own reservations do not fit in a limited address space");
+    }
+#endif
     if (content != "-") {
         QVERIFY(TempConfig::write(file == "user"       ? user()
                                   : file == "station1" ? station()
                                                        : config_->stationFile(2),
                                   content));
     }
-    const ToolRun run = runTool(args);
+    const ToolRun run = runTool(args, {}, {}, rlim_t(limitKiB));
     QCOMPARE(run.code, code);
-    QVERIFY2(run.out.contains(said), run.out);
+    QVERIFY2(run.out.contains(said), run.out + run.err);
     QVERIFY(!run.out.contains("argon2"));
 }
 
@@ -296,6 +376,15 @@ void CredentialsToolTest::refusals_data() {
     QTest::newRow("user name of 32,768 characters")
         << QStringList{"set", "--user", QString(32768, 'u'), "--password-stdin"}
         << QByteArray("pw\n") << 2 << QByteArray("cannot hold this user name");
+    // Given on the command line in another encoding, as a KOI8-R terminal sends it.
+    QTest::newRow("user name not UTF-8")
+        << QStringList{"set", "--user", kKoi8Name, "--password-stdin"} << QByteArray("pw\n") << 2
+        << QByteArray("cannot hold this user name");
+    QTest::newRow("empty password")
+        << set << QByteArray("\n") << 0 << QByteArray("Note: the password is empty");
+    QTest::newRow("empty user name and password")
+        << QStringList{"set", "--user", "", "--password-stdin"} << QByteArray("\n") << 0
+        << QByteArray("\"velmora-credentials clear\" removes the setting instead");
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0
                           << QByteArray("Exit status:");
 }
@@ -305,7 +394,19 @@ void CredentialsToolTest::refusals() {
     QFETCH(QByteArray, input);
     QFETCH(int, code);
     QFETCH(QByteArray, said);
-    const ToolRun run = runTool(args, input);
+    ToolRun run;
+    if (args.contains(kKoi8Name)) {
+        // Through a shell, which passes the bytes on as they are.
+        QProcess shell;
+        shell.start("/bin/sh", {"-c",
+                                "printf 'pw\\n' | \"$0\" set --user \"$(printf "
+                                "'\\353\\300\\314')\" --password-stdin",
+                                VELMORA_CREDENTIALS_TOOL});
+        QVERIFY(shell.waitForFinished(60000));
+        run = {shell.exitCode(), shell.readAllStandardOutput(), shell.readAllStandardError()};
+    } else {
+        run = runTool(args, input);
+    }
     QCOMPARE(run.code, code);
     QVERIFY2((run.out + run.err).contains(said), run.out + run.err);
     QCOMPARE(QFileInfo::exists(user()), code == 0 && args.value(0) == "set");

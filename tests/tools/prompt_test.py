@@ -60,6 +60,63 @@ def echo_on(fd):
     return bool(termios.tcgetattr(fd)[3] & termios.ECHO)
 
 
+# Ctrl-Z at a prompt, then what a shell's fg does: the terminal left as the shell keeps it
+# (echo on), the tool continued.
+SUSPEND = "suspend"
+
+
+def job_control_shell(env, args):
+    """In the terminal's session leader: runs the tool as a job in a process group of its own
+    in the foreground, as a shell does (a session leader's own group is orphaned, and the
+    system never stops an orphaned group on Ctrl-Z), and ends as the tool ended."""
+    tool = os.fork()
+    if tool == 0:
+        os.setpgid(0, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        os.tcsetpgrp(0, os.getpid())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.execve(TOOL, [TOOL, "set", *args], env)
+    _, status = os.waitpid(tool, 0)
+    if os.WIFSIGNALED(status):
+        signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
+        os.kill(os.getpid(), os.WTERMSIG(status))
+    os._exit(os.WEXITSTATUS(status))
+
+
+def job_of(shell):
+    with open(f"/proc/{shell}/task/{shell}/children") as f:
+        return int(f.read().split()[0])
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def suspend_and_continue(shell, fd, prompt, out, problems):
+    asked = out.count(prompt)
+    pid = job_of(shell)
+    os.write(fd, b"\x1a")
+    deadline = time.monotonic() + WAIT
+    while not stopped(pid) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    if not stopped(pid):
+        problems.append("Ctrl-Z did not stop the tool")
+        return
+    if not echo_on(fd):
+        problems.append("echo left off while stopped")
+    attributes = termios.tcgetattr(fd)
+    attributes[3] |= termios.ECHO
+    termios.tcsetattr(fd, termios.TCSANOW, attributes)
+    os.kill(pid, signal.SIGCONT)
+    deadline = time.monotonic() + WAIT
+    while out.count(prompt) <= asked and time.monotonic() < deadline:
+        if select.select([fd], [], [], 1)[0]:
+            out += os.read(fd, 4096)
+    if out.count(prompt) <= asked:
+        problems.append(f"{prompt!r} not asked again after fg")
+
+
 # name, arguments, steps, expected end ("exit N" or "signal NAME"), said, written
 # A step is (prompt to wait for, action): bytes to type, or a signal to send. Short passwords
 # hold a character that a temporary folder's name never does, so that finding one in what the
@@ -91,6 +148,10 @@ CASES = [
      "signal SIGINT", b"", False),
     ("Ctrl-\\ at the password", ["--user", "op"], [(b"Password: ", b"\x1c")],
      "signal SIGQUIT", b"", False),
+    ("Ctrl-Z and fg at both passwords", ["--user", "op"],
+     [(b"Password: ", SUSPEND), (b"Password: ", b"Pw#7\n"), (b"Password again: ", SUSPEND),
+      (b"Password again: ", b"Pw#7\n")],
+     "exit 0", b"Operator credentials set in", True),
     ("SIGTERM at the password", ["--user", "op"], [(b"Password: ", signal.SIGTERM)],
      "signal SIGTERM", b"", False),
     ("SIGHUP at the password", ["--user", "op"], [(b"Password: ", signal.SIGHUP)],
@@ -102,12 +163,15 @@ def run(case, workdir):
     name, args, steps, end, said, written = case
     config = os.path.join(workdir, name.replace(" ", "_").replace("\\", "_"))
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(config, "home"),
-               XDG_CONFIG_DIRS=os.path.join(config, "xdg"))
+               XDG_CONFIG_DIRS=os.path.join(config, "xdg"),
+               VELMORA_TEST_STATION_DIR=os.path.join(config, "xdg"))
     pid, fd = pty.fork()
     if pid == 0:
         # No core file from SIGQUIT.
         import resource
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        if any(action == SUSPEND for _, action in steps):
+            job_control_shell(env, args)
         os.execve(TOOL, [TOOL, "set", *args], env)
     out = bytearray()
     problems = []
@@ -118,6 +182,8 @@ def run(case, workdir):
                 problems.append(f"echo on at {prompt!r}")
             if isinstance(action, bytes):
                 os.write(fd, action)
+            elif action == SUSPEND:
+                suspend_and_continue(pid, fd, prompt, out, problems)
             else:
                 os.kill(pid, action)
         drain(fd, out)

@@ -1,7 +1,8 @@
 #pragma once
 
-// A configuration of the test's own: XDG_CONFIG_HOME and XDG_CONFIG_DIRS (two station folders)
-// in a temporary folder, and helpers to place settings files there and to run the tool.
+// A configuration of the test's own: XDG_CONFIG_HOME and XDG_CONFIG_DIRS (two station folders,
+// the first the station's own) in a temporary folder, and helpers to place settings files there and
+// to run the tool.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@ public:
         ::chmod(QFile::encodeName(dir_->path()).constData(), 0755);
         qputenv("XDG_CONFIG_HOME", (root() + "/config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", (root() + "/xdg1:" + root() + "/xdg2").toUtf8());
+        // The station's own folder, which the environment cannot take away: the first entry.
+        qputenv("VELMORA_TEST_STATION_DIR", (root() + "/xdg1").toUtf8());
     }
     QString root() const { return dir_->path(); }
     QString userFile() const { return root() + "/config/Velmora/velmora.conf"; }
@@ -81,7 +85,7 @@ struct ToolRun {
 
 // Runs the tool with the test's environment and the given changes to it.
 inline ToolRun runTool(const QStringList& args, const QByteArray& input = {},
-                       const QStringList& environment = {}) {
+                       const QStringList& environment = {}, rlim_t addressSpaceKiB = 0) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& variable : environment) {
         const auto equals = variable.indexOf(QLatin1Char('='));
@@ -91,6 +95,13 @@ inline ToolRun runTool(const QStringList& args, const QByteArray& input = {},
     process.setProcessEnvironment(env);
     process.setProgram(QStringLiteral(VELMORA_CREDENTIALS_TOOL));
     process.setArguments(args);
+    if (addressSpaceKiB != 0) {
+        // What ulimit -v does.
+        process.setChildProcessModifier([addressSpaceKiB] {
+            const rlimit limit{addressSpaceKiB * 1024, addressSpaceKiB * 1024};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     process.start();
     process.write(input);
     process.closeWriteChannel();

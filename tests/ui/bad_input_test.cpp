@@ -1,7 +1,12 @@
 #include "tests/ui/ui_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -16,6 +21,8 @@ private slots:
     void signInRefusesThem_data() { texts_data(); }
     void subjectEntryTakesThem();
     void subjectEntryTakesThem_data() { texts_data(); }
+    void statementBoxesKeepTheStatement();
+    void statementBoxesKeepTheStatement_data() { texts_data(); }
     void doubleClickOnContinueAdvancesOnePair();
     void clicksWhileAboutIsOpenKeepTheRun();
 };
@@ -58,6 +65,37 @@ void BadInputTest::subjectEntryTakesThem() {
     // Any text at all is a code and a name: the test begins, and the statements stay ours.
     QCOMPARE(ui.state().Stage, 3);
     QCOMPARE(ui.find<QPlainTextEdit>("meLeft")->toPlainText(), QStringLiteral("Утверждение 1"));
+}
+
+void BadInputTest::statementBoxesKeepTheStatement() {
+    QFETCH(QString, text);
+    UiSession ui;
+    ui.toReadyScreen();
+    UiSession::click(ui.find<QPushButton>("bbStart"));
+    QApplication::clipboard()->setText(text);
+    for (const char* name : {"meLeft", "meRight"}) {
+        auto* box = ui.find<QPlainTextEdit>(name);
+        const QString statement = box->toPlainText();
+        UiSession::click(box);
+        QVERIFY(box->hasFocus());
+        // Typed, pasted, and the editing keys over a selection of the whole text; Enter before
+        // any rating advances nothing and so must add nothing either.
+        ui.typeText(QStringLiteral("zzz абв"));
+        ui.key(Qt::Key_V, Qt::ControlModifier);
+        ui.key(Qt::Key_Return);
+        ui.key(Qt::Key_Enter, Qt::KeypadModifier);
+        ui.key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY2(box->textCursor().hasSelection(), "the statement can still be selected");
+        for (Qt::Key editing : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X}) {
+            ui.key(editing, editing == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        QCOMPARE(box->toPlainText(), statement);
+        QCOMPARE(box->document()->blockCount(), 1);
+        QCOMPARE(box->verticalScrollBar()->value(), 0); // the statement's first line in view
+        QVERIFY(box->hasFocus());
+    }
+    QCOMPARE(ui.state().ItemNo, 1);
+    QCOMPARE(ui.state().Responses[1].Answer, 0);
 }
 
 void BadInputTest::doubleClickOnContinueAdvancesOnePair() {

@@ -165,8 +165,9 @@ void KeyRoutingUiTest::typingIntoStatementBoxChangesNoAnswer() {
     auto* left = ui.find<QPlainTextEdit>("meLeft");
     UiSession::click(left);
     QVERIFY(left->hasFocus());
+    const QString statement = left->toPlainText();
     ui.typeText(QStringLiteral("12345 абв"));
-    QVERIFY(left->toPlainText().contains(QStringLiteral("абв")));
+    QCOMPARE(left->toPlainText(), statement); // the statement rated is the one shown
     QCOMPARE(ui.state().Responses[1].Answer, 5);
     ui.key(Qt::Key_Return); // Continue, with the statement box focused
     QCOMPARE(ui.state().ItemNo, 2);

@@ -107,14 +107,21 @@ class Desktop:
         group, names = self.layout()
         return names[group] if 0 <= group < len(names) else "?"
 
-    def colours(self, window, control):
-        """How many colours the control's area shows, where the window draws it now."""
+    def client_size(self, window):
         size = {}
         for line in run("xwininfo", "-id", window, env=self.env).splitlines():
             key, _, value = line.strip().partition(":")
             size[key] = value.strip()
+        return int(size["Width"]), int(size["Height"])
+
+    def centre(self, window, control):
+        """Where the window draws a control's centre now (client coordinates)."""
+        return design_geometry.centre(control, *self.client_size(window))
+
+    def colours(self, window, control):
+        """How many colours the control's area shows, where the window draws it now."""
         try:
-            area = design_geometry.rect(control, int(size["Width"]), int(size["Height"]))
+            area = design_geometry.rect(control, *self.client_size(window))
         except (KeyError, ValueError):
             return 0
         out = run(self.probe, "colours", window, *map(str, area), env=self.env)
@@ -142,15 +149,20 @@ def no_core_dumps():
 
 
 class Program:
-    def __init__(self, row, args=(), env=None, as_operator=False):
+    def __init__(self, row, args=(), env=None, as_operator=False, wrap=(), limit_kib=0):
         command = [row.args.program, *args]
         if as_operator and os.geteuid() == 0:
             command = ["setpriv", f"--reuid={OPERATOR_UID}", f"--regid={OPERATOR_UID}",
                        "--clear-groups", "--", *command]
+        command = [*wrap, *command]
         self.log = open(os.path.join(row.work, "program.log"), "wb")
+        def limits():
+            no_core_dumps()
+            if limit_kib:  # what ulimit -v does
+                resource.setrlimit(resource.RLIMIT_AS, (limit_kib * 1024, limit_kib * 1024))
         self.process = subprocess.Popen(command, env=env or row.program_env(), cwd=row.work,
                                         stdout=self.log, stderr=subprocess.STDOUT,
-                                        preexec_fn=no_core_dumps)
+                                        preexec_fn=limits)
         self.desktop = row.desktop
         self.window = self.desktop.find_window("Velmora", self.process.pid)
         if self.window is None:
@@ -193,6 +205,16 @@ class Program:
             raise RuntimeError("the About box did not open")
         d.xdotool("windowactivate", "--sync", about)
         d.xdotool("key", "Return")  # OK, the default button
+
+    def sign_in_as(self, user, password):
+        """Types a user name and a password into the sign-in fields and presses Enter."""
+        d = self.desktop
+        for field, text in (("EditUser", user), ("EditPassword", password)):
+            d.xdotool("mousemove", "--window", self.window, *d.centre(self.window, field),
+                      "click", 1)
+            d.xdotool("key", "--delay", 20, "End", "shift+Home", "BackSpace")
+            d.xdotool("type", "--delay", 20, text)
+        d.xdotool("key", "Return")
 
     def at(self, control):
         """Where the window draws a control now, in client coordinates."""
@@ -260,7 +282,8 @@ class Row:
     def program_env(self, **extra):
         env = dict(os.environ, QT_QPA_PLATFORM="xcb",
                    XDG_CONFIG_HOME=os.path.join(self.work, "config"),
-                   XDG_CONFIG_DIRS=os.path.join(self.work, "xdg"))
+                   XDG_CONFIG_DIRS=os.path.join(self.work, "xdg"),
+                   VELMORA_TEST_STATION_DIR=os.path.join(self.work, "xdg"))
         env.setdefault("PULSE_SERVER", "unix:/nonexistent/velmora-no-sound")
         env.update(extra)
         return env
@@ -390,6 +413,157 @@ def panel_restarted(row):
     row.close_cleanly(program)
 
 
+def probe_panel(row):
+    """A dock window of the probe's own, standing in for a panel where no window manager runs
+    (the panel's own start waits long for one); returns the process and the window's id."""
+    process = subprocess.Popen([row.args.probe, "dock"], env=row.desktop.env,
+                               stdout=subprocess.PIPE, text=True)
+    row.cleanups.append(lambda: process.poll() is None and (process.kill(), process.wait()))
+    return process, process.stdout.readline().strip()
+
+
+def panel_restarted_without_manager(row):
+    d = row.desktop
+    first, _ = probe_panel(row)
+    program = row.start()
+    first.kill()
+    first.wait()
+    row.check(wait_until(lambda: not d.docks(), 5), "the old panel went away")
+    _, window = probe_panel(row)
+    old, row.panels = row.panels, {window}
+    row.figures["new dock"] = "same id" if row.panels == old else "new id"
+    row.check(wait_until(lambda: d.panel_hidden(row.panels), 15, step=0.01),
+              "the new panel is hidden too")
+    row.check(holds_for(lambda: d.panel_hidden(row.panels), 1.0), "the new panel stays hidden")
+    row.close_cleanly(program)
+
+
+def panel_mapped_again(row):
+    """The hidden panel mapped again from outside, as a panel that shows itself again would."""
+    d = row.desktop
+    program = row.start()
+    for w in row.panels:
+        d.xdotool("windowmap", w)
+    # It may be hidden again before a poll sees it shown; it must end up hidden and stay so.
+    seen = wait_until(lambda: not d.panel_hidden(row.panels), 2, step=0.005)
+    row.figures["mapped again"] = "seen shown" if seen else "not seen shown"
+    row.check(wait_until(lambda: d.panel_hidden(row.panels), 5, step=0.01),
+              "the panel mapped again is hidden again")
+    row.check(holds_for(lambda: d.panel_hidden(row.panels), 1.0), "and it stays hidden")
+    row.close_cleanly(program)
+
+
+def close_shows_panels_first(how):
+    """A normal close shows the panels itself, before its window goes: without a window
+    manager every map is the server's at once, so the order of the events tells it from the
+    save-set mapping them when the connection closes."""
+    def body(row):
+        d = row.desktop
+        probe_panel(row)
+        program = row.start()
+        watch = subprocess.Popen([row.args.probe, "order", program.window, *row.panels],
+                                 env=d.env, stdout=subprocess.PIPE, text=True)
+        row.cleanups.append(lambda: watch.poll() is None and (watch.kill(), watch.wait()))
+        row.check(watch.stdout.readline().strip() == "watching", "the probe watches")
+        started = time.monotonic()
+        if how == "Esc":
+            d.xdotool("windowfocus", "--sync", program.window)
+            d.xdotool("key", "Escape")  # the Exit action on the empty sign-in screen
+        else:
+            program.process.send_signal(how)
+        row.expect_exit(*program.wait(started, EXIT_LIMIT_S * 2))
+        events = [line.split() for line in watch.communicate(timeout=15)[0].splitlines()]
+        row.figures["events"] = " ".join(f"{what} {'window' if int(w, 16) == int(program.window) else 'panel'}"
+                                         for what, w in events)
+        gone = next((i for i, (what, w) in enumerate(events)
+                     if int(w, 16) == int(program.window) and what != "map"), len(events))
+        shown = {int(w, 16) for what, w in events[:gone] if what == "map"}
+        row.check(shown == {int(p, 16) for p in row.panels},
+                  "the panels are mapped before the program's window goes")
+        row.expect_panel_back()
+    return body
+
+
+def bus_processes(display):
+    """Session bus daemons and their launchers started for this display."""
+    found = set()
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                name = f.read().strip()
+            if name not in ("dbus-daemon", "dbus-launch"):
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if f"DISPLAY={display}".encode() in f.read().split(b"\0"):
+                    found.add(int(entry))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+def no_session_bus(row):
+    """No session bus anywhere: the window's first showing must not autolaunch one, for
+    nothing would end it."""
+    if not shutil.which("dbus-launch"):
+        row.figures["skipped"] = "dbus-launch is not installed: nothing could be autolaunched"
+        return
+    d = row.desktop
+    runtime = os.path.join(row.work, "run")
+    os.makedirs(runtime, mode=0o700)
+    env = row.program_env(XDG_RUNTIME_DIR=runtime)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    before = bus_processes(d.display)
+    program = row.start(env=env)
+    time.sleep(1.0)  # shown, and the accessibility bridge has looked for its bus
+    row.close_cleanly(program)
+    time.sleep(0.5)
+    started = bus_processes(d.display) - before
+    for pid in started:  # not left behind by a failing row either
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except OSError:
+            pass
+    row.figures["bus processes left"] = len(started)
+    row.check(not started, f"{len(started)} session bus processes outlive the program")
+
+
+def bus_connection_of(address, pid):
+    """Whether a process has a connection on a bus (asked of the bus itself)."""
+    def ask(method, *args):
+        return run("dbus-send", f"--bus={address}", "--print-reply", "--dest=org.freedesktop.DBus",
+                   "/org/freedesktop/DBus", f"org.freedesktop.DBus.{method}", *args)
+    for name in re.findall(r'string "(:[0-9.]+)"', ask("ListNames")):
+        if re.search(rf"uint32 {pid}\b", ask("GetConnectionUnixProcessID", f"string:{name}")):
+            return True
+    return False
+
+
+def session_bus_kept(where):
+    """A session bus that is there, given in the environment or at its well-known place in
+    the runtime folder: the program (its accessibility bridge) still connects to it."""
+    def body(row):
+        d = row.desktop
+        runtime = os.path.join(row.work, "run")
+        os.makedirs(runtime, mode=0o700)
+        daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1",
+             f"--address=unix:path={runtime}/bus"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        row.cleanups.append(lambda: (daemon.terminate(), daemon.wait(10)))
+        address = daemon.stdout.readline().strip()
+        env = row.program_env(XDG_RUNTIME_DIR=runtime)
+        if where == "environment":
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
+        else:
+            env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        program = row.start(env=env)
+        row.check(wait_until(lambda: bus_connection_of(address, program.process.pid), 10,
+                             step=0.2),
+                  f"the program connects to the session bus given by its {where}")
+        row.close_cleanly(program)
+    return body
+
+
 def operator_account(row):
     """HOME and XDG_RUNTIME_DIR of the operator account the settings rows run as."""
     extra = {}
@@ -422,6 +596,75 @@ def settings_row(prepare, expect="refused", root_only=False):
         row.check(outcome == expect, f"sign-in {outcome}, wanted {expect}")
         row.close_cleanly(program)
     return body
+
+
+def only_station_operator(prepare, root_only=False, system_folder=False):
+    """A row where a valid station file and a different valid user file are both there: the
+    station's operator signs in, the user file's does not. prepare(row, user_file, station)
+    lays out more and returns extra environment; with system_folder the station file is in
+    the built-in folder itself (a private mount over it, so the machine's is not touched)."""
+    def body(row):
+        if root_only and os.geteuid() != 0:
+            row.figures["skipped"] = "needs root"
+            return
+        user_file = os.path.join(row.work, "config", "Velmora", "velmora.conf")
+        os.makedirs(os.path.dirname(user_file))
+        write(user_file, re.sub(r"UserName=.*", 'UserName="intruder"', valid_setting(row)))
+        station = os.path.join(row.work, "xdg")
+        os.makedirs(os.path.join(station, "Velmora"))
+        write(os.path.join(station, "Velmora", "velmora.conf"), valid_setting(row))
+        extra = prepare(row, user_file, station) or {}
+        env = row.program_env(**operator_account(row), **extra)
+        wrap = ()
+        if system_folder:
+            del env["VELMORA_TEST_STATION_DIR"]
+            wrap = ("unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                    'mount --bind "$0" /etc/xdg && exec "$@"', station)
+        program = row.start(env=env, as_operator=True, wrap=wrap)
+        program.open_about_and_ok()
+        outcomes = [program.sign_in_outcome()]
+        program.sign_in_as("intruder", "s3cret")
+        outcomes.append(program.sign_in_outcome())
+        program.sign_in_as("operator", "s3cret")
+        outcomes.append(program.sign_in_outcome())
+        row.figures["sign-in"] = "/".join(outcomes)
+        row.check(outcomes == ["refused", "refused", "passed"],
+                  f"empty, user file's, station's operator: {outcomes}, "
+                  "wanted refused, refused, passed")
+        row.close_cleanly(program)
+    return body
+
+
+def sanitized(program):
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def hash_memory_refused(row):
+    """Under a memory limit the hash's memory cannot be had: the right password is refused at
+    the window without a word, as any refusal, and the program says why on its error output."""
+    if sanitized(row.args.program):
+        row.figures["skipped"] = "the sanitizers do not run in a limited address space"
+        return
+    station = os.path.join(row.work, "xdg", "Velmora")
+    os.makedirs(station)
+    write(os.path.join(station, "velmora.conf"), valid_setting(row))
+    program = row.start(limit_kib=380000)
+    program.open_about_and_ok()
+    program.sign_in_outcome()
+    program.sign_in_as("operator", "s3cret")
+    outcome = program.sign_in_outcome()
+    row.figures["sign-in"] = outcome
+    row.check(outcome == "refused", f"sign-in {outcome} without the hash's memory")
+    row.close_cleanly(program)
+    with open(os.path.join(row.work, "program.log"), errors="replace") as f:
+        said = f.read()
+    row.check("the password could not be checked: its hash needs 64 MiB of memory" in said,
+              "the program says on its error output why the password was refused")
+
+
+def xdg_dirs_elsewhere(row, user_file, station):
+    return {"XDG_CONFIG_DIRS": "/nonexistent/xdg"}
 
 
 def valid_setting(row):
@@ -695,6 +938,10 @@ ROWS = [
     ("X server killed, sound server hung", FULL + ("--sound",), x_server_killed),
     ("window manager killed and restarted", FULL, window_manager_restarted),
     ("panel restarted", FULL, panel_restarted),
+    ("panel restarted, no window manager", (), panel_restarted_without_manager),
+    ("panel mapped again", FULL, panel_mapped_again),
+    ("SIGTERM shows panels before window goes", (), close_shows_panels_first(signal.SIGTERM)),
+    ("Esc shows panels before window goes", (), close_shows_panels_first("Esc")),
     ("setting absent (sign-in passes)", FULL, settings_row(nothing, expect="passed")),
     ("setting: empty file", FULL, settings_row(empty_file)),
     ("setting: header only", FULL, settings_row(header_only)),
@@ -705,7 +952,15 @@ ROWS = [
     ("setting: station folder 0700", FULL, settings_row(station_folder_private, root_only=True)),
     ("setting: station in later XDG dir", FULL, settings_row(station_in_later_dir)),
     ("setting: high-cost hash", FULL, settings_row(high_cost_hash)),
+    ("setting: station and another user file", FULL, only_station_operator(nothing)),
+    ("setting: station left out of XDG dirs", FULL, only_station_operator(xdg_dirs_elsewhere)),
+    ("setting: /etc/xdg, XDG dirs elsewhere", FULL,
+     only_station_operator(xdg_dirs_elsewhere, root_only=True, system_folder=True)),
+    ("setting: hash memory over ulimit -v", FULL, hash_memory_refused),
     ("four layouts already set", FULL, four_layouts),
+    ("no session bus", FULL, no_session_bus),
+    ("session bus in the environment", FULL, session_bus_kept("environment")),
+    ("session bus in the runtime folder", FULL, session_bus_kept("runtime folder")),
     (DISPLAY_ROW, FULL, other_display),
     *((f"sound hung before start, {how}", SOUND, hung_sound_row("before start", how))
       for how in ("Exit button", "Esc", "Alt+F4", "SIGTERM")),

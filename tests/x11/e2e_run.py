@@ -172,9 +172,36 @@ class Program:
         key("Return")  # OK is the default button
         time.sleep(0.2)
 
-    def enter_subject(self):
-        key("1", "7", "Tab", "4", "2", "Return")
+    def enter_subject(self, bad_date=False):
+        key("1", "7", "Tab", "4", "2")
+        if bad_date:
+            self.refuse_bad_date()
+        key("Return")
         time.sleep(0.2)
+
+    def refuse_bad_date(self):
+        """A birth date that is no date (digits and letters, typed as the subject's keyboard
+        gives them): Enter shows the error box and keeps the subject-entry screen; after OK the
+        date is put right and the same Enter goes on."""
+        click(self.window, *self.at("ceDateBurn"))
+        before = visible_windows(self.process.pid)
+        key("End", "shift+Home", "3", "1", "x", "x", "Return")
+
+        def error_box():
+            for w in visible_windows(self.process.pid) - before:
+                if run("xdotool", "getwindowname", w, check_rc=False) == "Velmora.Demo":
+                    return w
+            return None
+        box = wait_until(error_box, 10)
+        check(box is not None, "an invalid birth date brings up the error box")
+        check(not start_button_drawn(self.window), "an invalid birth date keeps the test away")
+        if box is not None:
+            xdotool("windowactivate", "--sync", box)
+            key("Return")
+            check(eventually(lambda: box not in visible_windows(self.process.pid), 5),
+                  "OK closes the error box")
+        # An empty field passes, whatever the layout's date separator key.
+        key("End", "shift+Home", "BackSpace")
 
     def rate_all(self):
         # Where the controls are drawn, for the window's client area as it is now.
@@ -194,6 +221,21 @@ class Program:
         except subprocess.TimeoutExpired:
             self.process.kill()
             return None
+
+
+def start_button_drawn(window):
+    """Whether the test screen is in front: its Start button covers the sign-in screen's
+    empty grey there."""
+    g = client_geometry(window)
+    if not g:
+        return False
+    x, y, w, h = design_geometry.rect("bbStart", g[2], g[3])
+    area = (x + w // 4, y + h // 4, w // 2, h // 2)
+    out = run(PROBE[0], "colours", window, *map(str, area), check_rc=False)
+    return int(out or 0) > 1
+
+
+PROBE = [None]
 
 
 def layout(probe):
@@ -281,7 +323,8 @@ def full_desktop(args, env):
     check(eventually(lambda: active_layout(args.probe) == "us"), "the layout is us at start")
     program.open_about_and_ok(check_centred=True)
     check(eventually(lambda: active_layout(args.probe) == "ru"), "the layout is ru after sign-in")
-    program.enter_subject()
+    # That the corrected date lets the test begin is shown by the whole run that follows.
+    program.enter_subject(bad_date=True)
     program.rate_all()
     parked = eventually(lambda: run(args.probe, "pointer") == "0 0", step=0.02)
     finished_at = time.monotonic() - recorded_from
@@ -432,11 +475,13 @@ def main():
     parser.add_argument("--whole-run", action="store_true",
                         help="only a whole run, by clicks where the controls are drawn")
     args = parser.parse_args()
+    PROBE[0] = args.probe
     # Settings of the session's own, so that credentials set on this machine play no part.
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb",
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
-               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
+               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"),
+               VELMORA_TEST_STATION_DIR=os.path.join(session_dir, "xdg"))
     if args.whole_run:
         sw, sh = screen_size()
         whole_run_then_close(args, env, f"on a {sw}x{sh} screen")

@@ -53,6 +53,9 @@ pids+=($!)
 ((export_pids)) && export VELMORA_XVFB_PID=$!
 read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 77; }
 export DISPLAY=":$number"
+# No session bus of the machine's: a Qt program shown here would otherwise autolaunch one for
+# this display, and nothing would end it.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/velmora-no-session-bus}"
 wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answer" >&2; exit 77; }
 
 if ((wm)); then

@@ -3,6 +3,11 @@
 //   pointer                the pointer position on the root window
 //   docks                  every dock window (managed or not) and whether it is viewable
 //   colours WIN X Y W H    how many pixel values an area of a window shows (1: nothing drawn)
+//   dock                   maps a dock window of its own, prints its id and keeps it until
+//                          ended: a panel where no window manager runs
+//   order WIN PANEL...     after "watching", each map, unmap and destroy of these windows in
+//                          the order the server made them, until WIN has gone and every panel
+//                          is mapped (or 10 s passed)
 //   pixel X Y              the red, green and blue of a pixel on the screen as shown
 #include <cstdio> // the rules header uses FILE
 
@@ -11,6 +16,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XKBrules.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,14 +147,75 @@ int printPixel(Display* d, char** args) {
     return 0;
 }
 
+int printOrder(Display* d, int count, char** args) {
+    const Window window = std::strtoul(args[0], nullptr, 0);
+    std::set<Window> panels;
+    for (int i = 1; i < count; ++i) {
+        panels.insert(std::strtoul(args[i], nullptr, 0));
+    }
+    XSelectInput(d, window, StructureNotifyMask);
+    for (Window panel : panels) {
+        XSelectInput(d, panel, StructureNotifyMask);
+    }
+    XSync(d, False);
+    std::printf("watching\n");
+    std::fflush(stdout);
+    std::set<Window> mapped;
+    bool windowGone = false;
+    for (int waited = 0; !(windowGone && mapped == panels) && waited < 100;) {
+        if (XPending(d) == 0) {
+            pollfd fd{ConnectionNumber(d), POLLIN, 0};
+            waited += ::poll(&fd, 1, 100) == 0 ? 1 : 0;
+            continue;
+        }
+        XEvent event{};
+        XNextEvent(d, &event);
+        const char* what = event.type == MapNotify       ? "map"
+                           : event.type == UnmapNotify   ? "unmap"
+                           : event.type == DestroyNotify ? "destroy"
+                                                         : nullptr;
+        const Window w = event.xany.window;
+        if (what == nullptr || (w != window && panels.count(w) == 0)) {
+            continue;
+        }
+        std::printf("%s 0x%lx\n", what, w);
+        std::fflush(stdout);
+        if (w == window) {
+            windowGone = windowGone || event.type != MapNotify;
+        } else if (event.type == MapNotify) {
+            mapped.insert(w);
+        } else {
+            mapped.erase(w);
+        }
+    }
+    return 0;
+}
+
+int keepDock(Display* d) {
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 400, 24, 0, 0, 0x336699);
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    XMapWindow(d, w);
+    XSync(d, False);
+    std::printf("0x%lx\n", w);
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event{};
+        XNextEvent(d, &event); // until the process is ended; its window goes with it
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool colours = argc == 7 && std::strcmp(argv[1], "colours") == 0;
+    const bool order = argc >= 3 && std::strcmp(argv[1], "order") == 0;
     const bool pixel = argc == 4 && std::strcmp(argv[1], "pixel") == 0;
-    if (argc != 2 && !colours && !pixel) {
-        std::fprintf(stderr,
-                     "usage: x11_probe layout|pointer|docks|colours WIN X Y W H|pixel X Y\n");
+    if (argc != 2 && !colours && !order && !pixel) {
+        std::fprintf(stderr, "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|"
+                             "order WIN PANEL...|pixel X Y\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -161,10 +229,14 @@ int main(int argc, char** argv) {
         status = printColours(d, argv + 2);
     } else if (pixel) {
         status = printPixel(d, argv + 2);
+    } else if (order) {
+        status = printOrder(d, argc - 2, argv + 2);
     } else if (std::strcmp(argv[1], "layout") == 0) {
         status = printLayout(d);
     } else if (std::strcmp(argv[1], "pointer") == 0) {
         status = printPointer(d);
+    } else if (std::strcmp(argv[1], "dock") == 0) {
+        status = keepDock(d);
     } else if (std::strcmp(argv[1], "docks") == 0) {
         status = printDocks(d);
     }

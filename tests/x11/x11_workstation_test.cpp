@@ -27,6 +27,8 @@ private slots:
 
     void panelsAreWithdrawnAndMappedAgain();
     void panelAppearingLaterIsHiddenToo();
+    void panelMappedAgainIsHiddenAgain_data();
+    void panelMappedAgainIsHiddenAgain();
     void panelsComeBackWhenTheConnectionCloses();
     void opensOnTheApplicationsDisplay();
     void neededLayoutsReplaceGroupsWhenAllAreTaken();
@@ -39,7 +41,7 @@ private slots:
     void dialogsHaveACloseButtonOnly();
 
 private:
-    Window makeDock(bool mapped);
+    Window makeDock(bool mapped, Display* owner = nullptr, Window parent = 0);
     bool isViewable(Window w);
     void resetLayouts();
     void setLayouts(const QString& layouts);
@@ -74,17 +76,18 @@ void X11WorkstationTest::setLayouts(const QString& layouts) {
              0);
 }
 
-Window X11WorkstationTest::makeDock(bool mapped) {
+Window X11WorkstationTest::makeDock(bool mapped, Display* owner, Window parent) {
+    Display* d = owner != nullptr ? owner : display_;
     const Window w =
-        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 24, 0, 0, 0);
-    const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    XChangeProperty(display_, w, type, XA_ATOM, 32, PropModeReplace,
+        XCreateSimpleWindow(d, parent != 0 ? parent : DefaultRootWindow(d), 0, 0, 200, 24, 0, 0, 0);
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
     if (mapped) {
-        XMapWindow(display_, w);
+        XMapWindow(d, w);
     }
-    XSync(display_, False);
+    XSync(d, False);
     return w;
 }
 
@@ -147,6 +150,73 @@ void X11WorkstationTest::panelAppearingLaterIsHiddenToo() {
     QVERIFY(isViewable(after));
     for (Window w : {late, after}) {
         XDestroyWindow(display_, w);
+    }
+}
+
+void X11WorkstationTest::panelMappedAgainIsHiddenAgain_data() {
+    // What maps after the panel was hidden: the panel itself again, or, after a panel in a
+    // frame went away (its end is told to the frame, not to the root), a new client's window
+    // under the same id.
+    QTest::addColumn<QString>("after");
+    QTest::newRow("the panel mapped again") << "same panel";
+    QTest::newRow("a restarted panel with the framed one's id") << "new panel";
+    QTest::newRow("an ordinary window with the framed one's id") << "ordinary window";
+}
+
+void X11WorkstationTest::panelMappedAgainIsHiddenAgain() {
+    QFETCH(QString, after);
+    const Window frame =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 24, 0, 0, 0);
+    XMapWindow(display_, frame);
+    XSync(display_, False);
+    // The panel's client, and the client that follows it.
+    Display* clients[2] = {XOpenDisplay(nullptr), nullptr};
+    const auto cleanup = qScopeGuard([&] {
+        for (Display* client : clients) {
+            if (client != nullptr) {
+                XCloseDisplay(client);
+            }
+        }
+        XDestroyWindow(display_, frame);
+        XSync(display_, False);
+    });
+    QVERIFY(clients[0] != nullptr);
+    const Window panel = makeDock(true, clients[0], after == "same panel" ? 0 : frame);
+    auto workstation = X11Workstation::open();
+    workstation->hideTaskbar();
+    QVERIFY(!isViewable(panel));
+
+    Window again = panel;
+    if (after == "same panel") {
+        XMapWindow(clients[0], panel);
+        XSync(clients[0], False);
+    } else {
+        XCloseDisplay(std::exchange(clients[0], nullptr)); // its window goes with it
+        clients[1] = XOpenDisplay(nullptr);
+        QVERIFY(clients[1] != nullptr);
+        Display* next = clients[1];
+        again = after == "new panel"
+                    ? makeDock(false, next)
+                    : XCreateSimpleWindow(next, DefaultRootWindow(next), 0, 0, 50, 50, 0, 0, 0);
+        XSync(next, False);
+        if (again != panel) {
+            QSKIP("the server gave the new client other window ids");
+        }
+        if (after == "new panel") {
+            XMapWindow(next, again);
+            XSync(next, False);
+        }
+    }
+    if (after == "ordinary window") {
+        workstation->showTaskbar();
+        QTest::qWait(100);
+        QVERIFY2(!isViewable(again), "another client's window mapped at the end");
+    } else {
+        QTRY_VERIFY2(!isViewable(again), "a dock mapped during the run stays shown");
+        QTest::qWait(100);
+        QVERIFY(!isViewable(again));
+        workstation->showTaskbar();
+        QVERIFY(isViewable(again));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "tools/password_prompt.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -16,9 +18,12 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// What the signal handler needs to put the terminal back; set before the handler is installed.
+// What the signal handlers need to put the terminal back and to take echo off again; set
+// before the handlers are installed.
 int gTerminal = -1;
 termios gSaved{};
+termios gQuiet{};
+const char* gPrompt = "";
 
 extern "C" void restoreTerminalAndDie(int signal) {
     tcsetattr(gTerminal, TCSANOW, &gSaved);
@@ -27,37 +32,68 @@ extern "C" void restoreTerminalAndDie(int signal) {
     ::raise(signal);
 }
 
+// Ctrl-Z: the terminal is the shell's again while the tool is stopped, and the shell may leave
+// echo on when the tool is continued, so echo goes off again (and the prompt is asked again)
+// before anything more is read.
+extern "C" void stopWithTerminalRestored(int) {
+    const int savedErrno = errno;
+    tcsetattr(gTerminal, TCSANOW, &gSaved);
+    [[maybe_unused]] ssize_t ignored = write(gTerminal, "\n", 1);
+    struct sigaction stop {
+    }, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::raise(SIGTSTP); // stops here until continued
+    sigaction(SIGTSTP, &ours, nullptr);
+    tcsetattr(gTerminal, TCSANOW, &gQuiet);
+    ignored = write(gTerminal, gPrompt, std::strlen(gPrompt));
+    errno = savedErrno;
+}
+
 // Echo off for the life of the object, and put back by the handlers if a signal ends the
 // process meanwhile.
 class EchoOff {
 public:
-    explicit EchoOff(int fd) : fd_(fd) {
+    EchoOff(int fd, const std::string& prompt) : fd_(fd) {
         if (tcgetattr(fd, &saved_) != 0) {
             return;
         }
         gTerminal = fd;
         gSaved = saved_;
+        gQuiet = saved_;
+        gQuiet.c_lflag &= ~tcflag_t(ECHO);
+        gPrompt = prompt.c_str();
         struct sigaction action {};
         action.sa_handler = restoreTerminalAndDie;
         sigemptyset(&action.sa_mask);
         for (const int s : kSignals) {
             sigaddset(&action.sa_mask, s);
         }
+        sigaddset(&action.sa_mask, SIGTSTP);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
             sigaction(kSignals[i], &action, &previous_[i]);
         }
-        termios quiet = saved_;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        active_ = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+        struct sigaction stop = action;
+        stop.sa_handler = stopWithTerminalRestored;
+        stop.sa_flags = SA_RESTART; // the read of the answer goes on after the stop
+        sigaction(SIGTSTP, &stop, &previousStop_);
+        active_ = tcsetattr(fd, TCSAFLUSH, &gQuiet) == 0;
     }
     ~EchoOff() {
         if (active_) {
             tcsetattr(fd_, TCSAFLUSH, &saved_);
             [[maybe_unused]] const ssize_t ignored = write(fd_, "\n", 1);
         }
+        sigaction(SIGTSTP, &previousStop_, nullptr);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
             sigaction(kSignals[i], &previous_[i], nullptr);
         }
+        gPrompt = "";
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -67,6 +103,7 @@ private:
     bool active_ = false;
     termios saved_{};
     struct sigaction previous_[std::size(kSignals)]{};
+    struct sigaction previousStop_ {};
 };
 
 } // namespace
@@ -80,7 +117,7 @@ PromptAnswer askTerminal(const std::string& prompt, bool hidden) {
     {
         std::unique_ptr<EchoOff> quiet;
         if (hidden) {
-            quiet = std::make_unique<EchoOff>(fileno(tty));
+            quiet = std::make_unique<EchoOff>(fileno(tty), prompt);
         }
         // The prompt comes once the terminal is set, so what is typed after it is never shown.
         std::fputs(prompt.c_str(), tty);

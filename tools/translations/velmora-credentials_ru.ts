@@ -45,12 +45,6 @@ only when there is none at all does sign-in accept two empty fields.</source>
 любой вход; только когда файла нет совсем, вход принимает два пустых поля.</translation>
     </message>
     <message>
-        <source>                    (as root) the file under the first entry of XDG_CONFIG_DIRS, for
-                    check the station&apos;s files alone</source>
-        <translation>                    и clear (от root) файл в первом элементе XDG_CONFIG_DIRS, для check
-                    только файлы станции</translation>
-    </message>
-    <message>
         <source>A user name or password must be UTF-8 text of at most 32,767 characters that the sign-in
 field can hold: no NUL, and no control characters in the name other than tab.</source>
         <translation>Имя пользователя и пароль должны быть текстом UTF-8 не длиннее 32 767 символов, который
@@ -66,23 +60,6 @@ terminal&apos;s echo, changes nothing and ends by that signal.</source>
         <translation>Если вопрос прерван нажатием Ctrl-C или сигналом SIGINT, SIGTERM, SIGHUP или SIGQUIT,
 программа восстанавливает отображение ввода в терминале, ничего не меняет и завершается
 этим сигналом.</translation>
-    </message>
-    <message>
-        <source>  $XDG_CONFIG_DIRS/Velmora/velmora.conf  the station&apos;s (/etc/xdg by default), mode 0644 in a
-                                          folder of mode 0755; every entry is looked at, in order
-  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user&apos;s (~/.config by default), mode 0600 in a
-                                          folder of mode 0700
-The first station file that is there is the one used, else the user&apos;s. A file that is there in
-any form but does not hold a usable user name and password hash refuses every sign-in; only
-when there is none at all does sign-in accept two empty fields.</source>
-        <translation>  $XDG_CONFIG_DIRS/Velmora/velmora.conf  файл станции (по умолчанию /etc/xdg), режим 0644 в
-                                          папке с режимом 0755; просматривается каждый
-                                          элемент по порядку
-  $XDG_CONFIG_HOME/Velmora/velmora.conf  файл пользователя (по умолчанию ~/.config), режим
-                                          0600 в папке с режимом 0700
-Действует первый имеющийся файл станции, а если его нет, файл пользователя. Файл, который
-есть в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля,
-отклоняет любой вход; только когда файла нет совсем, вход принимает два пустых поля.</translation>
     </message>
     <message>
         <source>Usage: velmora-credentials COMMAND [OPTIONS]
@@ -323,6 +300,80 @@ Files:
     <message>
         <source>unknown command %1 (see --help)</source>
         <translation>неизвестная команда %1 (см. --help)</translation>
+    </message>
+    <message>
+        <source>                    (as root) the file under /etc/xdg, for check the station&apos;s files
+                    alone</source>
+        <translation>                    и clear (от root) файл в /etc/xdg, для check только файлы
+                    станции</translation>
+    </message>
+    <message>
+        <source>  /etc/xdg/Velmora/velmora.conf          the station&apos;s, mode 0644 in a folder of mode 0755;
+                                          it binds every account, whatever the environment
+  $XDG_CONFIG_DIRS/Velmora/velmora.conf  further station files, looked at after it, in order
+  $XDG_CONFIG_HOME/Velmora/velmora.conf  the user&apos;s (~/.config by default), mode 0600 in a
+                                          folder of mode 0700
+The first station file that is there is the one used, else the user&apos;s. A file that is there in
+any form but does not hold a usable user name and password hash refuses every sign-in; only
+when there is none at all does sign-in accept two empty fields.</source>
+        <translation>  /etc/xdg/Velmora/velmora.conf          файл станции, режим 0644 в папке с режимом 0755;
+                                          действует для всех учётных записей, что бы ни
+                                          говорило окружение
+  $XDG_CONFIG_DIRS/Velmora/velmora.conf  другие файлы станции, просматриваются после него
+                                          по порядку
+  $XDG_CONFIG_HOME/Velmora/velmora.conf  файл пользователя (по умолчанию ~/.config), режим
+                                          0600 в папке с режимом 0700
+Действует первый имеющийся файл станции, а если его нет, файл пользователя. Файл, который
+есть в каком угодно виде, но не содержит пригодных имени пользователя и хеша пароля,
+отклоняет любой вход; только когда файла нет совсем, вход принимает два пустых поля.</translation>
+    </message>
+    <message>
+        <source>it begins with a byte order mark; save it as UTF-8 without one</source>
+        <translation>он начинается с метки порядка байтов; сохраните его в UTF-8 без неё</translation>
+    </message>
+    <message>
+        <source>line %1 is not of the form Key=Value</source>
+        <translation>строка %1 не имеет вида Ключ=Значение</translation>
+    </message>
+    <message>
+        <source>line %1 sets a key other than UserName and PasswordHash</source>
+        <translation>строка %1 задаёт ключ, отличный от UserName и PasswordHash</translation>
+    </message>
+    <message>
+        <source>line %1 sets a key that an earlier line already set</source>
+        <translation>строка %1 задаёт ключ, который уже задан строкой выше</translation>
+    </message>
+    <message>
+        <source>the value on line %1 is not plain text (a list, a typed value, a stray quote or an unknown escape)</source>
+        <translation>значение в строке %1 не является простым текстом (список, типизированное значение, лишняя кавычка или неизвестная escape-последовательность)</translation>
+    </message>
+    <message>
+        <source>the user name cannot be typed in the sign-in field (a control character other than tab, or longer than 32,767 characters)</source>
+        <translation>имя пользователя нельзя ввести в поле входа (управляющий символ, кроме табуляции, или длиннее 32 767 символов)</translation>
+    </message>
+    <message>
+        <source>cannot give the folder %1 its mode (%2)</source>
+        <translation>не удалось задать режим папки %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Note: an empty user name and password are what sign-in accepts when nothing is set; &quot;velmora-credentials clear&quot; removes the setting instead.</source>
+        <translation>Примечание: пустые имя пользователя и пароль вход принимает и без настройки; вместо этого настройку удаляет «velmora-credentials clear».</translation>
+    </message>
+    <message>
+        <source>Note: the password is empty: sign-in takes the user name with an empty password field.</source>
+        <translation>Примечание: пароль пустой: вход принимает имя пользователя при пустом поле пароля.</translation>
+    </message>
+    <message>
+        <source>; the station&apos;s setting is changed from a prompt run as administrator</source>
+        <translation>; настройку станции меняют из командной строки, запущенной от имени администратора</translation>
+    </message>
+    <message>
+        <source>; the station&apos;s setting is changed as root</source>
+        <translation>; настройку станции меняют от root</translation>
+    </message>
+    <message>
+        <source>Set in %1 for the user name &quot;%2&quot;, but checking a password against its hash needs %3 MiB of memory, more than this process may use. Every sign-in is refused.</source>
+        <translation>Заданы в %1 для имени пользователя «%2», но проверка пароля по его хешу требует %3 МиБ памяти, больше, чем доступно этому процессу. Любой вход отклоняется.</translation>
     </message>
 </context>
 </TS>

@@ -343,18 +343,6 @@ class Program(e2e.Program):
             print(f"program exit status {status}; its output:\n{self.text()}", flush=True)
         return status
 
-    def open_about_and_ok(self, check_centred=False):
-        super().open_about_and_ok(check_centred)
-        # A busy shell may still be fading the box in when OK's Return is sent: once more.
-        time.sleep(0.8)
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                              str(self.process.pid), "--name", "^About$"],
-                             capture_output=True, text=True).stdout.split()
-        if out:
-            e2e.xdotool("windowactivate", "--sync", out[0])
-            e2e.key("Return")
-            time.sleep(0.2)
-
     def enter_subject(self):
         # The surname field is clicked rather than reached with Tab: under Cinnamon, with the
         # Russian group locked, a Tab sent from outside does not arrive.
@@ -411,6 +399,7 @@ def whole_run(desktop, args, env, screen, probe):
     check(eventually(lambda: probe.layout() == "us"), f"{name}: the layout is us at sign-in "
           f"(has {probe.layout()})")
     program.open_about_and_ok()
+    time.sleep(0.5)  # Cinnamon fades the About box out, holding the focus meanwhile
     check(eventually(lambda: probe.layout() == "ru"),
           f"{name}: the layout is ru at subject entry (has {probe.layout()})")
     program.enter_subject()

@@ -105,7 +105,15 @@ def pipewire_main(command):
             return 77
         subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=velmora_null"],
                        env=env, capture_output=True, check=True)
-        subprocess.run(["pactl", "set-default-sink", "velmora_null"], env=env, check=True)
+        # PipeWire makes the sink's node a moment after the module loads (longer on a busy
+        # machine): until then the sink cannot be made the default.
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "set-default-sink", "velmora_null"], env=env,
+                             capture_output=True).returncode != 0:
+            if time.monotonic() > deadline:
+                print("FAIL: the null sink never appeared in PipeWire", flush=True)
+                return 1
+            time.sleep(0.1)
         recorded = os.path.join(work, "monitor.raw")
         recorder = subprocess.Popen(["parec", "--device=velmora_null.monitor", "--format=s16le",
                                      f"--rate={RATE}", "--channels=1", "--raw", recorded],

@@ -109,10 +109,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
+    # Settings of the session's own, so that credentials set on this machine play no part.
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
-               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
+               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"),
+               VELMORA_TEST_STATION_DIR=os.path.join(session_dir, "xdg"))
     program = Program(args.program, env)
     try:
         program.open_about_and_ok()

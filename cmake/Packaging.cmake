@@ -17,6 +17,13 @@ if(NOT UNIX OR APPLE)
   return()
 endif()
 
+# The extensions that are the workstation layer under GNOME Shell and Cinnamon, in the system
+# folders those shells read at their start.
+install(DIRECTORY desktop/gnome-shell/velmora@velmora.org
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+install(DIRECTORY desktop/cinnamon/velmora@velmora.org
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/cinnamon/extensions)
+
 # Release builds carry debug information too (it does not change the code), so that the
 # package can ship stripped binaries and keep the information in velmora-dbgsym.
 function(velmora_release_debug_info dir)

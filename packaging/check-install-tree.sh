@@ -17,7 +17,11 @@ for file in bin/velmora bin/velmora-credentials \
             share/metainfo/org.velmora.Velmora.metainfo.xml \
             share/icons/hicolor/256x256/apps/org.velmora.Velmora.png \
             share/man/man1/velmora.1.gz share/man/man1/velmora-credentials.1.gz \
-            share/doc/velmora/copyright share/doc/velmora/changelog.gz; do
+            share/doc/velmora/copyright share/doc/velmora/changelog.gz \
+            share/gnome-shell/extensions/velmora@velmora.org/metadata.json \
+            share/gnome-shell/extensions/velmora@velmora.org/extension.js \
+            share/cinnamon/extensions/velmora@velmora.org/metadata.json \
+            share/cinnamon/extensions/velmora@velmora.org/extension.js; do
   if [[ ! -s "$prefix/usr/$file" ]]; then
     echo "install tree: $file is missing" >&2
     status=1

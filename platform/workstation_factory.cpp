@@ -3,25 +3,71 @@
 #ifdef _WIN32
 #include "platform/win/win32_workstation.h"
 #else
+#include "platform/nix/shell_workstation.h"
 #include "platform/nix/sound_player.h"
 #include "platform/nix/x11_workstation.h"
 
 #include <QGuiApplication>
+
+#include <cstdio>
 #endif
 
 namespace velmora {
+
+#ifndef _WIN32
+namespace {
+
+// Only the cues: for sessions where the program has no say over the desktop.
+std::unique_ptr<Workstation> cuesOnly() {
+    return std::make_unique<SoundingWorkstation>(std::make_unique<NullWorkstation>());
+}
+
+void sayNotLockedDown(const char* why) {
+    std::fprintf(stderr, "velmora: the desktop is not locked down: %s\n", why);
+}
+
+} // namespace
+#endif
 
 std::unique_ptr<Workstation> makeWorkstation() {
 #ifdef _WIN32
     return std::make_unique<win::Win32Workstation>();
 #else
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = X11Workstation::openOnApplicationDisplay()) {
-            return x11;
+    const SessionKind session = currentSessionKind();
+    // Through Xwayland the X server is not the compositor: its panels, layouts and pointer are
+    // not the ones the person sees, so under Wayland no X11 call is made.
+    std::unique_ptr<X11Workstation> x11;
+    if (!session.wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        x11 = X11Workstation::openOnApplicationDisplay();
+    }
+    std::unique_ptr<Workstation> local;
+    if (x11) {
+        local = std::move(x11);
+    } else {
+        local = cuesOnly();
+    }
+    // The extension of our own in a shell that draws its panel, wherever it answers; what it
+    // does not offer is done here.
+    if (auto shell = ShellWorkstation::open(local)) {
+        return shell;
+    }
+    // Without it, such a shell undoes what the X11 layer would do to the layouts and has no
+    // panel that layer could hide: the desktop is left alone.
+    if (session.shellDrawsPanel) {
+        local = cuesOnly();
+    }
+    if (session.wayland && session.kde) {
+        if (auto kde = KdeLayoutWorkstation::open(local)) {
+            sayNotLockedDown("only the keyboard layout is switched on this Wayland desktop");
+            return kde;
         }
     }
-    // Wayland, or no display server: the sounds still play.
-    return std::make_unique<SoundingWorkstation>(std::make_unique<NullWorkstation>());
+    if (session.shellDrawsPanel) {
+        sayNotLockedDown("the Velmora extension of the desktop's shell is not enabled");
+    } else if (session.wayland) {
+        sayNotLockedDown("the program has no hold on this Wayland desktop");
+    }
+    return local;
 #endif
 }
 

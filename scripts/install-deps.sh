@@ -20,6 +20,7 @@ test_packages=(
   weston qt6-wayland
   desktop-file-utils appstream
   lintian man-db groff-base
+  gnome-shell xwayland gnome-screenshot cinnamon dbus-daemon libglib2.0-bin
   clang-format
   dbus-x11
 )

@@ -20,6 +20,7 @@ CONTROLS = {
     "BtnExit": (528, 408, 145, 33),
     "BtnEnter": (272, 408, 145, 33),
     "GroupBoxUser": (303, 208, 338, 73),
+    "EditPassword": (303 + 16, 296 + 28, 305, 28),  # the surname in subject entry
     "gbSex": (303, 120, 338, 73),
     "GroupBoxPasswrd": (303, 296, 338, 73),
     "EditUser": (303 + 16, 208 + 28, 305, 28),

@@ -38,8 +38,25 @@ QWidget* makeScreen(const char* name, QWidget* parent) {
 
 // Size steps larger than any screen: a window manager that keeps to the size hints then has
 // no size other than the base size to give the restored window, while a maximised window,
-// for which steps do not count, still fills the screen.
+// for which steps do not count, still fills the screen. No minimum size is given, so window
+// managers take the base size for it: a minimum that is not the base plus whole steps is
+// rounded up to the next step by some of them, which then apply it to the maximised window
+// too. So the base size must never be more than a maximised window's client area.
 constexpr int kNoResizeStep = 0x4000;
+// Until the window manager has framed the window, room for a frame of this size is left on
+// the primary screen (a title bar of up to 64 px, borders of up to 8 px).
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 64;
+
+QSize restoredBeforeFraming() {
+    const QSize designed(kClientWidth, kClientHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return designed;
+    }
+    return designed.boundedTo(screen->availableGeometry().size() -
+                              QSize(kFrameAllowanceWidth, kFrameAllowanceHeight));
+}
 // Fifty milliseconds apart: a second for the window manager to reframe the window.
 constexpr int kRefits = 20;
 
@@ -58,10 +75,10 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     setAutoFillBackground(true);
     // The designed client area; maximised, the window covers the screen's available area,
     // whatever its size. Restored, the border does not resize it (see fitToScreen).
-    setMinimumSize(1, 1);
-    setBaseSize(kClientWidth, kClientHeight);
+    const QSize restored = restoredBeforeFraming();
+    setBaseSize(restored);
     setSizeIncrement(kNoResizeStep, kNoResizeStep);
-    resize(kClientWidth, kClientHeight);
+    resize(restored);
 
     refit_ = new ReframeWatch(this, kRefits, [this] {
         fitToScreen();
@@ -245,7 +262,13 @@ void MainWindow::fitToScreen() {
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     const QSize room = s->availableGeometry().size() -
                        QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize restored = QSize(kClientWidth, kClientHeight).boundedTo(room);
+    QSize restored = QSize(kClientWidth, kClientHeight).boundedTo(room);
+    if (windowState() != Qt::WindowNoState) {
+        // The frame of a maximised window is not the restored one: the room is measured again
+        // once restored. Meanwhile the base size only ever shrinks to the maximised client
+        // area, so that, standing for the minimum, it never takes the window off its work area.
+        restored = baseSize().boundedTo(size());
+    }
     if (baseSize() != restored) {
         setBaseSize(restored);
     }

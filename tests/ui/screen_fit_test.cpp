@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -41,6 +42,21 @@ void ScreenFitTest::restoredNeverExceedsTheScreen() {
     // The designed size, as far as the screen has room for it inside the frame.
     const QSize frame = ui.window().frameGeometry().size() - ui.window().size();
     QCOMPARE(ui.window().size(), QSize(1024, 765).boundedTo(available.size() - frame));
+    // The hints the window manager gets: a minimum off the base-plus-steps grid is rounded up
+    // by a whole step by some window managers, and then holds for the maximised window too.
+    // Without a minimum the base size stands for it, which must fit the screen.
+    const QWindow* native = ui.window().windowHandle();
+    QVERIFY(native != nullptr);
+    const QSize step = native->sizeIncrement();
+    QVERIFY(step.width() > 0 && step.height() > 0);
+    const QSize minimum = native->minimumSize();
+    if (minimum.width() > 0 || minimum.height() > 0) {
+        const QSize offGrid = minimum - native->baseSize();
+        QCOMPARE(offGrid.width() % step.width(), 0);
+        QCOMPARE(offGrid.height() % step.height(), 0);
+    }
+    QVERIFY(native->baseSize().width() <= available.width() &&
+            native->baseSize().height() <= available.height());
 }
 
 QTEST_MAIN(ScreenFitTest)

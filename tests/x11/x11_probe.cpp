@@ -8,6 +8,7 @@
 //   order WIN PANEL...     after "watching", each map, unmap and destroy of these windows in
 //                          the order the server made them, until WIN has gone and every panel
 //                          is mapped (or 10 s passed)
+//   pixel X Y              the red, green and blue of a pixel on the screen as shown
 #include <cstdio> // the rules header uses FILE
 
 #include <X11/XKBlib.h>
@@ -124,6 +125,28 @@ int printColours(Display* d, char** args) {
     return 0;
 }
 
+int printPixel(Display* d, char** args) {
+    const int x = std::atoi(args[0]), y = std::atoi(args[1]);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::printf("? ? ?\n");
+        return 1;
+    }
+    const unsigned long value = XGetPixel(image, 0, 0);
+    const auto channel = [value](unsigned long mask) {
+        unsigned long v = value & mask;
+        while (mask != 0 && (mask & 1UL) == 0) {
+            mask >>= 1;
+            v >>= 1;
+        }
+        return unsigned(v);
+    };
+    std::printf("%u %u %u\n", channel(image->red_mask), channel(image->green_mask),
+                channel(image->blue_mask));
+    XDestroyImage(image);
+    return 0;
+}
+
 int printOrder(Display* d, int count, char** args) {
     const Window window = std::strtoul(args[0], nullptr, 0);
     std::set<Window> panels;
@@ -189,10 +212,10 @@ int keepDock(Display* d) {
 int main(int argc, char** argv) {
     const bool colours = argc == 7 && std::strcmp(argv[1], "colours") == 0;
     const bool order = argc >= 3 && std::strcmp(argv[1], "order") == 0;
-    if (argc != 2 && !colours && !order) {
-        std::fprintf(
-            stderr,
-            "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|order WIN PANEL...\n");
+    const bool pixel = argc == 4 && std::strcmp(argv[1], "pixel") == 0;
+    if (argc != 2 && !colours && !order && !pixel) {
+        std::fprintf(stderr, "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|"
+                             "order WIN PANEL...|pixel X Y\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -204,6 +227,8 @@ int main(int argc, char** argv) {
     int status = 2;
     if (colours) {
         status = printColours(d, argv + 2);
+    } else if (pixel) {
+        status = printPixel(d, argv + 2);
     } else if (order) {
         status = printOrder(d, argc - 2, argv + 2);
     } else if (std::strcmp(argv[1], "layout") == 0) {

@@ -1,0 +1,354 @@
+#include "platform/nix/shell_workstation.h"
+
+#include "platform/nix/keyboard_layouts.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string_view>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kReleaseTimeoutMs = 1000;
+constexpr int kQueryTimeoutMs = 2000;
+constexpr int kAnswerTimeoutMs = 500;
+
+bool hasText(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+
+bool containsWord(std::string_view list, std::string_view word) {
+    // XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
+    while (!list.empty()) {
+        const auto end = list.find(':');
+        if (list.substr(0, end) == word) {
+            return true;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// The value of key in a bus address's first alternative ("unix:path=/run/bus,guid=..."),
+// percent escapes undone; empty when absent.
+std::string addressValue(std::string_view address, std::string_view key) {
+    address = address.substr(0, address.find(';'));
+    const auto colon = address.find(':');
+    if (colon == std::string_view::npos) {
+        return {};
+    }
+    std::string_view pairs = address.substr(colon + 1);
+    while (!pairs.empty()) {
+        const auto end = pairs.find(',');
+        const std::string_view pair = pairs.substr(0, end);
+        if (pair.substr(0, key.size()) == key && pair.size() > key.size() &&
+            pair[key.size()] == '=') {
+            std::string value;
+            const std::string_view raw = pair.substr(key.size() + 1);
+            const auto hex = [](char c) {
+                return c >= '0' && c <= '9'   ? c - '0'
+                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
+            };
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '%' && i + 2 < raw.size() && hex(raw[i + 1]) >= 0 &&
+                    hex(raw[i + 2]) >= 0) {
+                    value += char(hex(raw[i + 1]) * 16 + hex(raw[i + 2]));
+                    i += 2;
+                } else {
+                    value += raw[i];
+                }
+            }
+            return value;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        pairs.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+// A connection of our own to a bus that already runs; not connected when there is none, or
+// when it does not answer at once: the bus library would wait half a minute for it, with the
+// window not yet up.
+QDBusConnection connectRunningSessionBus() {
+    const auto address =
+        runningSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
+    if (!address || !busAnswers(*address, kAnswerTimeoutMs)) {
+        return QDBusConnection(QStringLiteral("velmora-none"));
+    }
+    return QDBusConnection::connectToBus(QString::fromStdString(*address),
+                                         QStringLiteral("velmora-session"));
+}
+
+} // namespace
+
+std::optional<std::string> runningSessionBus(const char* environmentAddress,
+                                             const char* runtimeDir) {
+    if (hasText(environmentAddress)) {
+        const std::string_view address(environmentAddress);
+        // Any of the alternatives may be tried, so one that starts a bus rules them all out.
+        if (address.find("autolaunch:") != std::string_view::npos ||
+            address.find("launchd:") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        return std::string(address);
+    }
+    if (hasText(runtimeDir) && runtimeDir[0] == '/') {
+        const std::string socket = std::string(runtimeDir) + "/bus";
+        struct stat info {};
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+            return "unix:path=" + socket;
+        }
+    }
+    return std::nullopt;
+}
+
+bool busAnswers(const std::string& address, int timeoutMs) {
+    // Only a local socket: the first alternative's path or abstract name.
+    if (address.rfind("unix:", 0) != 0) {
+        return false;
+    }
+    sockaddr_un target{};
+    target.sun_family = AF_UNIX;
+    std::string name = addressValue(address, "path");
+    std::size_t offset = 0;
+    if (name.empty()) {
+        name = addressValue(address, "abstract");
+        offset = 1; // the abstract namespace starts with a NUL
+    }
+    if (name.empty() || name.size() + offset >= sizeof(target.sun_path)) {
+        return false;
+    }
+    std::copy(name.begin(), name.end(), target.sun_path + offset);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), length) == 0) {
+        // The first step of the bus's own handshake; any reply shows a bus that answers.
+        std::string hexUid;
+        for (const char digit : std::to_string(::getuid())) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            hexUid += kHex[(unsigned(digit) >> 4) & 0xF];
+            hexUid += kHex[unsigned(digit) & 0xF];
+        }
+        const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hexUid + "\r\n";
+        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == ssize_t(hello.size())) {
+            pollfd wait{fd, POLLIN, 0};
+            char reply[64];
+            answered = ::poll(&wait, 1, timeoutMs) == 1 && ::recv(fd, reply, sizeof reply, 0) > 0;
+        }
+    }
+    ::close(fd);
+    return answered;
+}
+
+SessionKind sessionKind(const char* sessionType, const char* waylandDisplay,
+                        const char* currentDesktop) {
+    SessionKind kind;
+    kind.wayland = (hasText(sessionType) && std::string_view(sessionType) == "wayland") ||
+                   hasText(waylandDisplay);
+    const std::string_view desktops = hasText(currentDesktop) ? currentDesktop : "";
+    // GNOME Flashback's panel is a dock window of its own, which the X11 layer hides.
+    kind.shellDrawsPanel =
+        (containsWord(desktops, "GNOME") && !containsWord(desktops, "GNOME-Flashback")) ||
+        containsWord(desktops, "X-Cinnamon") || containsWord(desktops, "Cinnamon");
+    kind.kde = containsWord(desktops, "KDE");
+    return kind;
+}
+
+SessionKind currentSessionKind() {
+    return sessionKind(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"),
+                       std::getenv("XDG_CURRENT_DESKTOP"));
+}
+
+std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Workstation>& local) {
+    QDBusConnection bus = connectRunningSessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        return nullptr;
+    }
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    owner.setArguments({QString::fromLatin1(kService)});
+    const QDBusReply<bool> there = bus.call(owner, QDBus::Block, kQueryTimeoutMs);
+    if (!there.isValid() || !there.value()) {
+        return nullptr;
+    }
+    const QDBusMessage query = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("Capabilities"));
+    const QDBusReply<QStringList> capabilities = bus.call(query, QDBus::Block, kQueryTimeoutMs);
+    if (!capabilities.isValid()) {
+        return nullptr;
+    }
+    return std::unique_ptr<ShellWorkstation>(
+        new ShellWorkstation(bus, std::move(local), capabilities.value()));
+}
+
+ShellWorkstation::ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> local,
+                                   const QStringList& capabilities)
+    : bus_(bus), local_(std::move(local)), layouts_(capabilities.contains(QLatin1String("layout"))),
+      pointer_(capabilities.contains(QLatin1String("pointer"))) {}
+
+ShellWorkstation::~ShellWorkstation() {
+    showTaskbar();
+}
+
+void ShellWorkstation::send(const QString& method, const QVariantList& arguments) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), method);
+    call.setArguments(arguments);
+    // Calls go out in order and the window never waits for them.
+    bus_.send(call);
+}
+
+void ShellWorkstation::hold() {
+    // The first effect asks for the desktop, whichever it is: the layout is set before the
+    // taskbar is hidden.
+    if (!held_ && !released_) {
+        held_ = true;
+        send(QStringLiteral("Hold"));
+    }
+}
+
+void ShellWorkstation::hideTaskbar() {
+    hold();
+}
+
+void ShellWorkstation::showTaskbar() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    released_ = true;
+    // Waited for, briefly, so that the call is out before the process ends; the extension lets
+    // go by itself anyway when the program's connection closes.
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), QStringLiteral("Release"));
+    bus_.call(call, QDBus::Block, kReleaseTimeoutMs);
+}
+
+void ShellWorkstation::activateKeyboardLayout(std::string_view layoutName) {
+    if (!layouts_) {
+        hold();
+        if (local_) {
+            local_->activateKeyboardLayout(layoutName);
+        }
+        return;
+    }
+    const std::string_view xkb = xkbLayoutFor(layoutName);
+    if (!xkb.empty()) {
+        hold();
+        send(QStringLiteral("SetLayout"), {QString::fromLatin1(xkb.data(), qsizetype(xkb.size()))});
+    }
+}
+
+void ShellWorkstation::playSound(std::string_view resourceName) {
+    if (local_) {
+        local_->playSound(resourceName);
+    }
+}
+
+void ShellWorkstation::moveMouse(std::uint16_t x, std::uint16_t y) {
+    hold();
+    if (!pointer_) {
+        if (local_) {
+            local_->moveMouse(x, y);
+        }
+        return;
+    }
+    send(QStringLiteral("MovePointer"), {int(x), int(y)});
+}
+
+std::unique_ptr<KdeLayoutWorkstation>
+KdeLayoutWorkstation::open(std::unique_ptr<Workstation>& cues) {
+    QDBusConnection bus = connectRunningSessionBus();
+    if (!bus.isConnected()) {
+        return nullptr;
+    }
+    const QDBusMessage query = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
+        QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("getLayoutsList"));
+    const QDBusMessage reply = bus.call(query, QDBus::Block, kQueryTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
+        return nullptr;
+    }
+    // a(sss): the short layout name, the label the user gave it and its long name, in the
+    // order the compositor numbers them. The first "us" and the first "ru" are the ones used.
+    const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
+    if (list.currentType() != QDBusArgument::ArrayType) {
+        return nullptr;
+    }
+    std::optional<uint> us;
+    std::optional<uint> ru;
+    list.beginArray();
+    for (uint index = 0; !list.atEnd(); ++index) {
+        QString layout;
+        QString label;
+        QString name;
+        list.beginStructure();
+        list >> layout >> label >> name;
+        list.endStructure();
+        if (layout == QLatin1String("us") && !us) {
+            us = index;
+        }
+        if (layout == QLatin1String("ru") && !ru) {
+            ru = index;
+        }
+    }
+    list.endArray();
+    if (!us || !ru) {
+        return nullptr;
+    }
+    return std::unique_ptr<KdeLayoutWorkstation>(
+        new KdeLayoutWorkstation(bus, std::move(cues), *us, *ru));
+}
+
+KdeLayoutWorkstation::KdeLayoutWorkstation(const QDBusConnection& bus,
+                                           std::unique_ptr<Workstation> cues, uint us, uint ru)
+    : bus_(bus), cues_(std::move(cues)), us_(us), ru_(ru) {}
+
+KdeLayoutWorkstation::~KdeLayoutWorkstation() = default;
+
+void KdeLayoutWorkstation::activateKeyboardLayout(std::string_view layoutName) {
+    const std::string_view xkb = xkbLayoutFor(layoutName);
+    if (xkb.empty()) {
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
+        QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("setLayout"));
+    call.setArguments({xkb == "us" ? us_ : ru_});
+    bus_.send(call);
+}
+
+void KdeLayoutWorkstation::playSound(std::string_view resourceName) {
+    if (cues_) {
+        cues_->playSound(resourceName);
+    }
+}
+
+} // namespace velmora

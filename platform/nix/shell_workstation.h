@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/workstation.h"
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// The address of a session bus that is already running: the one named in the environment, or
+// the per-user socket in the runtime folder. Never one that would be started on demand
+// ("autolaunch:"), so that no bus daemon of ours outlives the program.
+std::optional<std::string> runningSessionBus(const char* environmentAddress,
+                                             const char* runtimeDir);
+
+// Whether the bus at a local address answers the first step of its handshake within the time:
+// a socket that takes the connection and never answers would hold up the start.
+bool busAnswers(const std::string& address, int timeoutMs);
+
+// Which kind of session the program runs in, from its environment: a Wayland session stays one
+// when Qt itself runs through Xwayland.
+struct SessionKind {
+    bool wayland = false;
+    bool shellDrawsPanel = false; // GNOME Shell or Cinnamon
+    bool kde = false;
+};
+SessionKind sessionKind(const char* sessionType, const char* waylandDisplay,
+                        const char* currentDesktop);
+SessionKind currentSessionKind();
+
+// The workstation effects on a desktop whose shell draws its own panel (GNOME Shell and
+// Cinnamon, on X11 and on Wayland), obtained from the Velmora extension of that shell over the
+// session bus. The extension undoes everything when the program ends, however it ends, because
+// it watches the program's bus connection and window. Sounds, and the effects the extension
+// does not offer (its Capabilities), are left to the workstation given.
+class ShellWorkstation final : public Workstation {
+public:
+    static constexpr const char* kService = "org.velmora.Workstation";
+    static constexpr const char* kPath = "/org/velmora/Workstation";
+    static constexpr const char* kInterface = "org.velmora.Workstation1";
+
+    // Null when no session bus is running or no extension answers on it; the local workstation
+    // is taken over only when it is not null.
+    static std::unique_ptr<ShellWorkstation> open(std::unique_ptr<Workstation>& local);
+    ~ShellWorkstation() override;
+
+    void hideTaskbar() override;
+    void showTaskbar() override;
+    void activateKeyboardLayout(std::string_view layoutName) override;
+    void playSound(std::string_view resourceName) override;
+    void moveMouse(std::uint16_t x, std::uint16_t y) override;
+
+private:
+    ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> local,
+                     const QStringList& capabilities);
+    void send(const QString& method, const QVariantList& arguments = {});
+    void hold();
+
+    QDBusConnection bus_;
+    std::unique_ptr<Workstation> local_;
+    bool layouts_;
+    bool pointer_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// Keyboard layouts on a KDE Plasma Wayland session, switched among the user's configured ones
+// by the compositor when both "us" and "ru" are among them; everything else is left alone.
+class KdeLayoutWorkstation final : public Workstation {
+public:
+    // Null when the session bus or the compositor's keyboard service is missing, or when "us"
+    // or "ru" is not configured; the cues are taken over only when it is not null.
+    static std::unique_ptr<KdeLayoutWorkstation> open(std::unique_ptr<Workstation>& cues);
+    ~KdeLayoutWorkstation() override;
+
+    void hideTaskbar() override {}
+    void showTaskbar() override {}
+    void activateKeyboardLayout(std::string_view layoutName) override;
+    void playSound(std::string_view resourceName) override;
+    void moveMouse(std::uint16_t, std::uint16_t) override {}
+
+private:
+    KdeLayoutWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues, uint us,
+                         uint ru);
+
+    QDBusConnection bus_;
+    std::unique_ptr<Workstation> cues_;
+    uint us_;
+    uint ru_;
+};
+
+} // namespace velmora

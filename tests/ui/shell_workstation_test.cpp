@@ -1,0 +1,285 @@
+#include "platform/nix/shell_workstation.h"
+#include "recording_workstation.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace velmora;
+using velmora::testing::RecordingWorkstation;
+
+// The program's side of the shell extension, against a stand-in extension on a private bus:
+// what goes to the shell, in which order, and what stays with the local workstation.
+class FakeExtension : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.velmora.Workstation1")
+public:
+    explicit FakeExtension(QStringList capabilities) : capabilities_(std::move(capabilities)) {}
+
+    QStringList calls() const {
+        QMutexLocker lock(&mutex_);
+        return calls_;
+    }
+
+public slots:
+    QStringList Capabilities() { return capabilities_; }
+    void Hold() { record(QStringLiteral("Hold")); }
+    void Release() { record(QStringLiteral("Release")); }
+    void SetLayout(const QString& layout) { record(QStringLiteral("SetLayout ") + layout); }
+    void MovePointer(int x, int y) { record(QStringLiteral("MovePointer %1,%2").arg(x).arg(y)); }
+
+private:
+    void record(const QString& call) {
+        QMutexLocker lock(&mutex_);
+        calls_ << call;
+    }
+
+    const QStringList capabilities_;
+    mutable QMutex mutex_;
+    QStringList calls_;
+};
+
+// KDE Plasma's keyboard service on Wayland: the configured layouts and the one switched to.
+struct LayoutNames {
+    QString shortName;
+    QString displayName;
+    QString longName;
+};
+Q_DECLARE_METATYPE(LayoutNames)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const LayoutNames& names) {
+    argument.beginStructure();
+    argument << names.shortName << names.displayName << names.longName;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, LayoutNames& names) {
+    argument.beginStructure();
+    argument >> names.shortName >> names.displayName >> names.longName;
+    argument.endStructure();
+    return argument;
+}
+
+class FakeKdeKeyboard : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KeyboardLayouts")
+public:
+    explicit FakeKdeKeyboard(QList<LayoutNames> layouts) : layouts_(std::move(layouts)) {}
+
+    QList<uint> switched() const {
+        QMutexLocker lock(&mutex_);
+        return switched_;
+    }
+
+public slots:
+    QList<LayoutNames> getLayoutsList() { return layouts_; }
+    bool setLayout(uint index) {
+        QMutexLocker lock(&mutex_);
+        switched_ << index;
+        return true;
+    }
+
+private:
+    const QList<LayoutNames> layouts_;
+    mutable QMutex mutex_;
+    QList<uint> switched_;
+};
+
+// Stops a thread however the test function ends.
+struct StoppingThread : QThread {
+    ~StoppingThread() override {
+        quit();
+        wait();
+    }
+};
+
+class ShellWorkstationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void effects_data();
+    void effects();
+    void noExtensionLeavesTheLocalWorkstation();
+    void kdeLayouts_data();
+    void kdeLayouts();
+
+private:
+    QProcess bus_;
+    QString address_;
+};
+
+void ShellWorkstationTest::initTestCase() {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty()) {
+        QSKIP("dbus-daemon is not installed");
+    }
+    bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+    QVERIFY(bus_.waitForStarted());
+    QTRY_VERIFY(bus_.canReadLine());
+    address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+    QVERIFY(!address_.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+}
+
+void ShellWorkstationTest::cleanupTestCase() {
+    if (bus_.state() != QProcess::NotRunning) {
+        bus_.terminate();
+        bus_.waitForFinished();
+    }
+}
+
+void ShellWorkstationTest::effects_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QStringList>("toShell");
+    QTest::addColumn<QStringList>("toLocal");
+    // The layout comes before the taskbar at start: the desktop is held from the first call.
+    QTest::newRow("GNOME Shell: everything in the shell")
+        << QStringList{"panel", "layout", "pointer"}
+        << QStringList{"Hold", "SetLayout us", "SetLayout ru", "MovePointer 0,0", "Release"}
+        << QStringList{"sound ID_start"};
+    QTest::newRow("Cinnamon: layout and pointer stay local")
+        << QStringList{"panel"} << QStringList{"Hold", "Release"}
+        << QStringList{"layout 00000409", "sound ID_start", "layout 00000419", "layout 00000000",
+                       "mouse 0,0"};
+}
+
+void ShellWorkstationTest::effects() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QStringList, toShell);
+    QFETCH(QStringList, toLocal);
+    // The stand-in answers on a thread of its own, as the shell would: the program waits for
+    // the reply to Release. It is deleted after its thread has stopped.
+    auto extensionOwner = std::make_unique<FakeExtension>(capabilities);
+    FakeExtension* extension = extensionOwner.get();
+    StoppingThread thread;
+    thread.start();
+    extension->moveToThread(&thread);
+    {
+        QDBusConnection shell = QDBusConnection::connectToBus(address_, QStringLiteral("shell"));
+        QVERIFY(shell.registerObject(QString::fromLatin1(ShellWorkstation::kPath), extension,
+                                     QDBusConnection::ExportAllSlots));
+        QVERIFY(shell.registerService(QString::fromLatin1(ShellWorkstation::kService)));
+
+        auto recording = std::make_unique<RecordingWorkstation>();
+        RecordingWorkstation* local = recording.get();
+        std::unique_ptr<Workstation> given = std::move(recording);
+        auto workstation = ShellWorkstation::open(given);
+        QVERIFY(workstation != nullptr);
+        QVERIFY(given == nullptr);
+        // The creation handler's order, then the cues of a whole run, then the close.
+        workstation->activateKeyboardLayout("00000409");
+        workstation->playSound("ID_start");
+        workstation->hideTaskbar();
+        workstation->activateKeyboardLayout("00000419");
+        workstation->activateKeyboardLayout("00000000"); // no layout the program knows
+        workstation->moveMouse(0, 0);
+        workstation->showTaskbar();
+        workstation->showTaskbar(); // a second close sends nothing more
+        QTRY_COMPARE(extension->calls(), toShell);
+        QStringList localCalls;
+        for (const auto& call : local->calls) {
+            localCalls << QString::fromStdString(call);
+        }
+        QCOMPARE(localCalls, toLocal);
+        workstation.reset();
+        QCOMPARE(extension->calls(), toShell);
+        shell.unregisterService(QString::fromLatin1(ShellWorkstation::kService));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
+}
+
+void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {
+    std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
+    QVERIFY(ShellWorkstation::open(given) == nullptr);
+    QVERIFY(given != nullptr);
+    // No bus named, none in the runtime folder: no bus is started for us.
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", "/nonexistent/velmora-runtime");
+    QVERIFY(ShellWorkstation::open(given) == nullptr);
+    QVERIFY(given != nullptr);
+    // A socket that takes the connection and never answers, like a hung bus: given up on at
+    // once rather than waited for while the window is not yet up.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("silent")).toLocal8Bit();
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(path.size()) < sizeof(address.sun_path));
+    std::copy(path.begin(), path.end(), address.sun_path);
+    QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+    QVERIFY(::listen(silent, 4) == 0);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(ShellWorkstation::open(given) == nullptr);
+    QVERIFY(KdeLayoutWorkstation::open(given) == nullptr);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(given != nullptr);
+    ::close(silent);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+void ShellWorkstationTest::kdeLayouts_data() {
+    QTest::addColumn<QStringList>("configured");
+    QTest::addColumn<QList<uint>>("switched"); // empty: the compositor's layouts are left alone
+    QTest::newRow("us and ru among others") << QStringList{"de", "us", "ru"} << QList<uint>{1, 2};
+    QTest::newRow("the first of two us layouts")
+        << QStringList{"ru", "us", "us"} << QList<uint>{1, 0};
+    QTest::newRow("no ru") << QStringList{"us", "de"} << QList<uint>{};
+    QTest::newRow("nothing configured") << QStringList{} << QList<uint>{};
+}
+
+void ShellWorkstationTest::kdeLayouts() {
+    QFETCH(QStringList, configured);
+    QFETCH(QList<uint>, switched);
+    qDBusRegisterMetaType<LayoutNames>();
+    qDBusRegisterMetaType<QList<LayoutNames>>();
+    QList<LayoutNames> layouts;
+    for (const QString& layout : configured) {
+        layouts.append({layout, QString(), layout.toUpper()});
+    }
+    auto keyboardOwner = std::make_unique<FakeKdeKeyboard>(layouts);
+    FakeKdeKeyboard* keyboard = keyboardOwner.get();
+    StoppingThread thread;
+    thread.start();
+    keyboard->moveToThread(&thread);
+    {
+        QDBusConnection kwin = QDBusConnection::connectToBus(address_, QStringLiteral("kwin"));
+        QVERIFY(kwin.registerObject(QStringLiteral("/Layouts"), keyboard,
+                                    QDBusConnection::ExportAllSlots));
+        QVERIFY(kwin.registerService(QStringLiteral("org.kde.keyboard")));
+        std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
+        auto workstation = KdeLayoutWorkstation::open(given);
+        QCOMPARE(workstation != nullptr, !switched.isEmpty());
+        QCOMPARE(given == nullptr, workstation != nullptr);
+        if (workstation) {
+            workstation->activateKeyboardLayout("00000409");
+            workstation->activateKeyboardLayout("00000419");
+            QTRY_COMPARE(keyboard->switched(), switched);
+        }
+        kwin.unregisterService(QStringLiteral("org.kde.keyboard"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kwin"));
+}
+
+QTEST_GUILESS_MAIN(ShellWorkstationTest)
+#include "shell_workstation_test.moc"

@@ -197,6 +197,13 @@ void DateFieldTest::invalidDateKeepsSubjectEntry() {
     ui.key(Qt::Key_Return);
     QCOMPARE(ui.state().Stage, 3);
     QCOMPARE(date->text(), QStringLiteral("01.02.1990"));
+    // The error box left the screens drawn by the window's own backing store: a screen with
+    // a native window of its own, lowered, uncovers the other one's stale pixels.
+    for (const QWidget* w : ui.window().findChildren<QWidget*>()) {
+        if (!w->isWindow()) {
+            QVERIFY2(!w->testAttribute(Qt::WA_NativeWindow), qPrintable(w->objectName()));
+        }
+    }
 }
 
 void DateFieldTest::calendarKeys_data() {

@@ -323,8 +323,9 @@ def full_desktop(args, env):
     check(eventually(lambda: active_layout(args.probe) == "us"), "the layout is us at start")
     program.open_about_and_ok(check_centred=True)
     check(eventually(lambda: active_layout(args.probe) == "ru"), "the layout is ru after sign-in")
-    # That the corrected date lets the test begin is shown by the whole run that follows.
     program.enter_subject(bad_date=True)
+    check(eventually(lambda: start_button_drawn(program.window), 5),
+          "the corrected birth date lets the test begin")
     program.rate_all()
     parked = eventually(lambda: run(args.probe, "pointer") == "0 0", step=0.02)
     finished_at = time.monotonic() - recorded_from

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/instance_lock.h"
 #include "platform/workstation_factory.h"
 #include "settings/credentials_setting.h"
 #include "ui/app_identity.h"
@@ -26,6 +27,17 @@ void prepareApplication() {
     win::loadBundledFonts();
 #endif
     installFontSubstitutes();
+    // The windows Qt makes itself (the error box, the calendar pop-up, context menus) and the
+    // views inside them take the design's font too, not the platform's dialog faces, which a
+    // station may lack.
+    const QFont dialogs = designFont("MS Sans Serif", 11);
+    QApplication::setFont(dialogs);
+    // The classes a platform gives faces of its own (Windows: menus, message text, tooltips,
+    // item views).
+    for (const char* kind : {"QMenu", "QMenuBar", "QMenuItem", "QMessageBoxLabel", "QTipLabel",
+                             "QStatusBar", "QAbstractItemView", "QHeaderView"}) {
+        QApplication::setFont(dialogs, kind);
+    }
     installQtTranslations();
 }
 
@@ -48,6 +60,12 @@ void Session::createAboutBox() {
 }
 
 int runApplication() {
+    // Before anything shows or sounds: a second start leaves the running test alone.
+    const std::unique_ptr<InstanceLock> instance = InstanceLock::acquire();
+    if (instance->outcome() == InstanceLock::Outcome::HeldByOther) {
+        instance->raiseRunningWindow();
+        return 0;
+    }
     prepareApplication();
     int status = 0;
     {
@@ -67,6 +85,7 @@ int runApplication() {
         // after.
         session.window().completeCreationAfterFirstPaint();
         session.window().showMaximized();
+        instance->publishWindow(session.window().winId());
         status = QApplication::exec();
     }
     // Everything of ours is closed and restored by now; a sound still playing is not waited for.

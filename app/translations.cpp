@@ -13,9 +13,13 @@ bool installQtTranslations() {
         return true;
     }
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    // Windows: the folder beside the executable, where the package puts them.
+    if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        !translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/translations"))) {
         delete translator;
         return false;
     }

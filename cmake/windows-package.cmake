@@ -5,7 +5,7 @@ set(VELMORA_QT_PREFIX "${VELMORA_WIN_CACHE}/qt")
 set(VELMORA_FONTS_DIR /usr/share/fonts/truetype/liberation CACHE PATH
     "The Liberation fonts shipped beside the executable")
 
-install(TARGETS velmora velmora-credentials RUNTIME DESTINATION .)
+install(TARGETS velmora velmora-guard velmora-credentials RUNTIME DESTINATION .)
 install(FILES ${VELMORA_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${VELMORA_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
 foreach(face Sans Serif Mono)
@@ -14,6 +14,27 @@ foreach(face Sans Serif Mono)
   endforeach()
 endforeach()
 install(FILES /usr/share/doc/fonts-liberation/copyright DESTINATION fonts RENAME LICENSE.txt)
+# Qt's own texts (the error box's button, the context menus) in Russian.
+install(FILES /usr/share/qt6/translations/qtbase_ru.qm DESTINATION translations)
+
+# What travels with the redistributed parts: each one's copyright notices and licence texts.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+               ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+# One folder of files, without subfolders: an uninstall leaves no empty folder behind.
+set(licenses
+  "/usr/share/doc/libqt6core6/copyright|Qt.txt"
+  "/usr/share/common-licenses/LGPL-3|LGPL-3.txt"
+  "/usr/share/common-licenses/GPL-3|GPL-3.txt"
+  "/usr/share/doc/gcc-mingw-w64-base/copyright|gcc-runtime.txt"
+  "/usr/share/doc/mingw-w64-common/copyright|mingw-w64.txt"
+  "/usr/share/doc/libsodium23/copyright|libsodium.txt")
+foreach(entry IN LISTS licenses)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 source)
+  list(GET entry 1 name)
+  install(FILES ${source} DESTINATION licenses RENAME ${name})
+endforeach()
 
 # The DLLs the executables and plugins import, found by reading their import tables, from the
 # Windows Qt and the compiler's folders; the system's own DLLs are not among them.
@@ -55,10 +76,17 @@ install(CODE "
   endforeach()
 ")
 
+# The MSI, from the same installed files: cmake --build . --target msi.
+add_custom_target(msi
+  COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/make-msi.sh ${PROJECT_BINARY_DIR}
+          ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/Velmora-${PROJECT_VERSION}-win64.msi
+  DEPENDS velmora velmora-guard velmora-credentials
+  COMMENT "Velmora-${PROJECT_VERSION}-win64.msi" VERBATIM)
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Velmora)
 set(CPACK_PACKAGE_VENDOR Velmora)
 set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-win64")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 include(CPack)

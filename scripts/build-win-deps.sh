@@ -29,25 +29,30 @@ work=$(mktemp -d "$cache/work.XXXXXX")
 # The work folder, with the deb-src sources file and the lists fetched through it, goes at the end.
 trap 'rm -rf "$work"' EXIT
 
-# Debian's source packages through a deb-src line of our own: a sources file and package lists
-# in the work folder, so the system's apt configuration and lists stay untouched.
+# Debian's source packages from wherever this machine's apt gets its packages (a local mirror
+# included): deb-src entries made from the system's own deb entries, in sources files and
+# package lists in the work folder, so the system's apt configuration and lists stay untouched.
+system_sources_as_src() { # into folder
+  local list parts part name
+  eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d)"
+  # One-line entries: each "deb" line once more as "deb-src".
+  for part in "$list" "$parts"/*.list; do
+    [[ -f $part ]] || continue
+    sed -n 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$part"
+  done >"$1/system-src.list"
+  # deb822 stanzas: the same stanza, of type deb-src only.
+  for part in "$parts"/*.sources; do
+    [[ -f $part ]] || continue
+    name=$(basename "$part")
+    sed 's/^Types:.*$/Types: deb-src/' "$part" >"$1/src-$name"
+  done
+}
+
 fetch_source() { # package version
   local apt_dir=$work/apt
   if [[ ! -d $apt_dir ]]; then
     mkdir -p "$apt_dir/lists/partial"
-    cat >"$apt_dir/velmora-src.sources" <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+    system_sources_as_src "$apt_dir"
     mkdir -p "$apt_dir/cache/archives/partial"
     # The package caches too, so that nothing here touches the system's apt state while the
     # test command installs packages beside it.

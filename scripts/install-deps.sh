@@ -29,7 +29,7 @@ test_packages=(
 # wine.
 windows_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-  dpkg-dev autoconf automake libtool perl
+  dpkg-dev autoconf automake libtool perl wixl msitools
   googletest xvfb xdotool pulseaudio pulseaudio-utils fonts-liberation
 )
 

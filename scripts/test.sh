@@ -61,5 +61,6 @@ echo "=== windows: configure, build, package"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 (cd build/windows && cpack -G ZIP >/dev/null)
+cmake --build --preset windows --target msi >/dev/null
 echo "=== windows: tests under wine"
 ctest --preset windows

@@ -251,6 +251,10 @@ SettingsError writeCredentials(const QString& file, const std::string& user,
     return settings_files::replaceFile(file, content, ownerOnly);
 }
 
+SettingsError prepareCredentialsFolder(const QString& file, bool ownerOnly) {
+    return settings_files::makeFolder(file, ownerOnly);
+}
+
 SettingsError clearCredentials(const QString& file, bool* removed) {
     if (removed != nullptr) {
         *removed = false;

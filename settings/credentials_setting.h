@@ -95,6 +95,10 @@ struct SettingsError {
 // Windows the file takes the rights of its folder (see win/).
 SettingsError writeCredentials(const QString& file, const std::string& user,
                                const std::string& hash, bool ownerOnly);
+// Creates the file's folder, and the folders above it, when missing, with the rights
+// writeCredentials gives it; writes no setting. For installers, which prepare the station's
+// folder before anyone can put a file there.
+SettingsError prepareCredentialsFolder(const QString& file, bool ownerOnly);
 // Removes the file (a symbolic link there is removed, not followed). removed tells whether
 // there was one.
 SettingsError clearCredentials(const QString& file, bool* removed = nullptr);

@@ -33,6 +33,8 @@ FileContent readFile(const QString& file);
 
 // Puts content in place as a new file, never following a link at the file or its folder.
 SettingsError replaceFile(const QString& file, const std::string& content, bool ownerOnly);
+// Makes the file's folder as replaceFile would, never through a link, and writes nothing.
+SettingsError makeFolder(const QString& file, bool ownerOnly);
 // Removes the file; a link there is removed, not followed.
 SettingsError removeFile(const QString& file, bool* removed);
 

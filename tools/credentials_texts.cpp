@@ -65,6 +65,8 @@ Commands:
            name with an Argon2id hash of the password; the password is never stored
   clear    remove the settings file, so that sign-in accepts two empty fields again
   check    say which setting applies and whether it is usable, and if not, why
+  prepare  create the settings folder, with its rights, and set nothing: an installer's
+           step, so that no one else can put a file there first
 
 Options:
   --system          the station's setting instead of the user's own: for set and clear

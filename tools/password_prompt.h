@@ -23,4 +23,9 @@ PromptAnswer askTerminal(const std::string& prompt, bool hidden);
 // it as UTF-16, so that Cyrillic shows whatever its code page.
 void writeText(const std::string& text, bool toError = false);
 
+// A console opened for the tool alone (started from the desktop rather than from a prompt)
+// closes with the process, before its text can be read: there the note is shown and Enter
+// awaited. Everywhere else nothing happens.
+void holdOwnConsole(const std::string& note);
+
 } // namespace velmora

@@ -6,6 +6,8 @@
 #include "tools/password_prompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringList>
@@ -180,6 +182,17 @@ int clearCommand(const CredentialsFiles& files, bool system) {
     return kOk;
 }
 
+int prepareCommand(const CredentialsFiles& files, bool system) {
+    const QString file = system ? files.systemTarget() : files.user;
+    const SettingsError error = prepareCredentialsFolder(file, !system);
+    if (!error.ok()) {
+        return fail(ToolText::whatFailed(error));
+    }
+    say(ToolText::tr("Settings folder ready: %1")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).path())));
+    return kOk;
+}
+
 int checkCommand(const StoredCredentials& stored) {
     switch (stored.state) {
     case StoredCredentials::Absent:
@@ -236,11 +249,19 @@ int main(int argc, char* argv[]) {
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
         writeText(ToolText::help().toStdString());
+        if (args.isEmpty()) {
+            holdOwnConsole(ToolText::tr("Press Enter to close this window.").toStdString() + "\n");
+        }
         return args.isEmpty() ? kUsage : kOk;
     }
     if (raw.size() != std::size_t(args.size())) {
         raw.clear(); // not expected; the decoded arguments then stand
     }
+#ifdef _WIN32
+    // Windows hands main its arguments in the ANSI code page, where a Cyrillic name is lost;
+    // the decoded ones come from the UTF-16 command line, the user's own.
+    raw.clear();
+#endif
     if (sodium_init() < 0) {
         return fail(ToolText::tr("the hashing library could not start"));
     }
@@ -270,6 +291,9 @@ int main(int argc, char* argv[]) {
     }
     if (command == QLatin1String("clear")) {
         return clearCommand(files, system);
+    }
+    if (command == QLatin1String("prepare")) {
+        return prepareCommand(files, system);
     }
     if (command == QLatin1String("check")) {
         return checkCommand(system ? readStationCredentials(files) : readCredentials(files));

@@ -13,6 +13,7 @@
 #include "ui/window_fit.h"
 
 #ifdef _WIN32
+#include "platform/win/full_monitor.h"
 #include "platform/win/win32_system_menu.h"
 #endif
 
@@ -137,6 +138,9 @@ void MainWindow::FormCreate() {
     connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
 #endif
     workstation_.hideTaskbar();
+#ifdef _WIN32
+    win::refitMaximised(winId());
+#endif
 }
 
 bool MainWindow::dateAllowsEnter() {
@@ -195,6 +199,7 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
     if (win::systemCommandOf(message) == kCommandAbout) {
         WMSysCommand(kCommandAbout);
     }
+    win::fillMonitorWhenMaximised(message);
 #endif
     return QWidget::nativeEvent(eventType, message, result);
 }

@@ -9,6 +9,10 @@
 
 namespace velmora::win {
 
+Win32Workstation::~Win32Workstation() {
+    calls_.playSound(nullptr, nullptr, 0);
+}
+
 void Win32Workstation::hideTaskbar() {
     win::hideTaskbar(calls_);
 }

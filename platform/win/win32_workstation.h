@@ -11,6 +11,11 @@ namespace velmora::win {
 class Win32Workstation final : public Workstation {
 public:
     explicit Win32Workstation(const Win32Calls& calls = systemCalls()) : calls_(calls) {}
+    // Stops a sound still playing: the process must not end with the sound service's thread
+    // mid-clip (under wine that crashes the exit now and then).
+    ~Win32Workstation() override;
+    Win32Workstation(const Win32Workstation&) = delete;
+    Win32Workstation& operator=(const Win32Workstation&) = delete;
 
     void hideTaskbar() override;
     void showTaskbar() override;

@@ -234,6 +234,16 @@ FileContent readFile(const QString& file) {
     return content;
 }
 
+SettingsError makeFolder(const QString& file, bool ownerOnly) {
+    struct UmaskForCreating {
+        const mode_t previous = ::umask(022);
+        ~UmaskForCreating() { ::umask(previous); }
+    } umaskForCreating;
+    SettingsError error;
+    const Fd folderFd(openSettingsFolder(QFileInfo(file).path(), true, ownerOnly, error));
+    return error;
+}
+
 SettingsError replaceFile(const QString& file, const std::string& content, bool ownerOnly) {
     // Folders and files are created with their own modes, which a umask that takes the
     // owner's own rights would make unusable before they could be mended.

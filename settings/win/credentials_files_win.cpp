@@ -290,6 +290,12 @@ FileContent readFile(const QString& file) {
     return content;
 }
 
+SettingsError makeFolder(const QString& file, bool ownerOnly) {
+    SettingsError error;
+    const Handle folder = openSettingsFolder(parentOf(nativePath(file)), true, ownerOnly, error);
+    return error;
+}
+
 SettingsError replaceFile(const QString& file, const std::string& content, bool ownerOnly) {
     const std::wstring path = nativePath(file);
     const std::wstring folder = parentOf(path);

@@ -46,6 +46,8 @@ private slots:
     void modesWhateverTheUmask();
     void setNeverFollowsALink();
     void setReportsAFailureOnlyWhenItFails();
+    void prepareMakesTheFolderOnly_data();
+    void prepareMakesTheFolderOnly();
     void stationSettingNeedsRoot();
     void clearRemovesTheFile_data();
     void clearRemovesTheFile();
@@ -156,6 +158,53 @@ void CredentialsToolTest::setReportsAFailureOnlyWhenItFails() {
     run = runTool({"set", "--user", "a", "--password-stdin"}, "x\n");
     QCOMPARE(run.code, 0);
     QVERIFY(run.err.isEmpty());
+}
+
+void CredentialsToolTest::prepareMakesTheFolderOnly_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("station");
+    QTest::addColumn<bool>("linkThere");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<unsigned>("mode");
+    QTest::newRow("the user's") << QStringList{"prepare"} << false << false << 0 << 0700u;
+    QTest::newRow("the station's")
+        << QStringList{"prepare", "--system"} << true << false << 0 << 0755u;
+    QTest::newRow("a link in place of the folder")
+        << QStringList{"prepare", "--system"} << true << true << 4 << 0755u;
+}
+
+void CredentialsToolTest::prepareMakesTheFolderOnly() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, station);
+    QFETCH(bool, linkThere);
+    QFETCH(int, code);
+    QFETCH(unsigned, mode);
+    const QString folder = QFileInfo(station ? this->station() : user()).path();
+    const QString elsewhere = config_->root() + "/elsewhere";
+    if (linkThere) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(),
+                           QFile::encodeName(folder).constData()),
+                 0);
+    }
+    ToolRun run;
+    {
+        const Umask umask(077); // the modes are the setting's own whatever the umask
+        run = runTool(args);
+    }
+    QCOMPARE(run.code, code);
+    if (linkThere) {
+        QVERIFY2(run.err.contains("symbolic link"), run.err);
+        QVERIFY(entries(elsewhere).isEmpty());
+        QCOMPARE(TempConfig::mode(elsewhere), mode);
+        return;
+    }
+    QVERIFY2(run.out.contains("Settings folder ready: " + folder.toUtf8()), run.out);
+    QCOMPARE(TempConfig::mode(folder), mode);
+    QVERIFY(entries(folder).isEmpty());
+    // Nothing is set: sign-in still takes two empty fields.
+    QCOMPARE(runTool({"check"}).code, 1);
 }
 
 void CredentialsToolTest::stationSettingNeedsRoot() {

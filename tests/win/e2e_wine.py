@@ -9,7 +9,9 @@ maximised; the taskbar hidden while the program runs; the About box through the 
 by keys (Alt+Space, End, Return) and its OK; sign-in and subject entry into the test; a whole
 run of 75 pairs to the finish (the pointer parked in the corner); the taskbar back after the
 program ends, by Alt+F4 and by the Exit button in later runs; exit code 0 each time; and the
-operator tool setting, checking and clearing the credentials.
+operator tool setting, checking and clearing the credentials. Then the ends Windows gives the
+program no say in (taskkill /F, a kill from outside, a crash), each with the taskbar back
+within a second, and a second start, which must leave the first locked down and in front.
 """
 import argparse
 import os
@@ -27,11 +29,17 @@ import design_geometry  # noqa: E402
 from harness import check, failures  # noqa: E402
 from harness import wait_until as harness_wait_until  # noqa: E402
 
-SHIPPED = ["velmora.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
+SHIPPED = ["velmora.exe", "velmora-guard.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
            "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
            "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
            "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
-           "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt"]
+           "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt", "translations/qtbase_ru.qm",
+           "README.txt", "licenses/Qt.txt", "licenses/LGPL-3.txt", "licenses/GPL-3.txt",
+           "licenses/gcc-runtime.txt", "licenses/mingw-w64.txt", "licenses/libsodium.txt"]
+
+# What each shipped executable's resources must say (the version is the build's).
+EXECUTABLES = [("velmora.exe", "gui"), ("velmora-guard.exe", "gui"),
+               ("velmora-credentials.exe", "console")]
 
 
 def wait_until(predicate, seconds=20.0, step=0.1):
@@ -179,11 +187,74 @@ class Program:
             return None
 
 
+def taskkill(program, env, inspector):
+    subprocess.run(["wine", "taskkill", "/F", "/IM", "velmora.exe"], env=env, timeout=60,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def kill_from_outside(program, env, inspector):
+    program.process.kill()  # the wine process is the Windows process: SIGKILL, no warning
+
+
+def crash(program, env, inspector):
+    check(inspector.ask("crash") == "ok", "a crash is started inside the program")
+
+
+# Ends of the program that run none of its code; the taskbar guard brings the taskbar back.
+FORCED_ENDS = [("taskkill /F", taskkill), ("a kill from outside", kill_from_outside),
+               ("a crash", crash)]
+
+
+def covers_screen(inspector):
+    """Whether the main window's frame reaches every edge of the screen."""
+    frame = inspector.ask("frame").split()
+    if len(frame) != 6:
+        return False
+    left, top, right, bottom, width, height = map(int, frame)
+    return left <= 0 and top <= 0 and right >= width and bottom >= height
+
+
+def forced_ends(exe, env, inspector):
+    for name, end in FORCED_ENDS:
+        program = Program(exe, env, inspector)
+        if not wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60):
+            check(False, f"{name}: the program starts and hides the taskbar")
+            program.wait_exit(1)
+            continue
+        end(program, env, inspector)
+        ended = time.monotonic()
+        back = wait_until(lambda: inspector.has(taskbar="shown"), 10, 0.02)
+        took = time.monotonic() - ended
+        check(bool(back) and took <= 1.0,
+              f"{name}: the taskbar is back within a second ({took:.2f} s)")
+        check(program.wait_exit() is not None, f"{name}: the program has ended")
+
+
+def second_start(exe, env, inspector):
+    first = Program(exe, env, inspector)
+    check(bool(wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60)),
+          "second start: the first run is up")
+    inspector.ask("minimise")
+    wait_until(lambda: inspector.has(main="minimised"), 5)
+    second = Program(exe, env, inspector)
+    check(second.wait_exit(60) == 0, "second start: it ends at once, exit code 0")
+    check(bool(wait_until(lambda: inspector.has(main="maximised"), 10))
+          and inspector.ask("front") == "Velmora",
+          "second start: the first run is brought to the front, maximised")
+    check(inspector.has(taskbar="hidden"), "second start: the taskbar stays hidden")
+    check(first.process.poll() is None, "second start: the first run goes on")
+    inspector.ask("activate Velmora")
+    key("alt+F4")
+    check(first.wait_exit() == 0 and bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
+          "second start: the first run ends normally and the taskbar is back")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zip", required=True)
     parser.add_argument("--inspector", required=True)
     parser.add_argument("--shots", help="a folder for screenshots of each screen")
+    parser.add_argument("--version", required=True, help="the version the package must carry")
     parser.add_argument("--dll-dirs", default="", help="DLL folders, for the inspector only")
     args = parser.parse_args()
 
@@ -195,14 +266,15 @@ def main():
     tool = None
     env = dict(os.environ)
     try:
+        # Flat: unpacked into a folder of the operator's choosing, the program is right there.
+        home = os.path.join(work, "Velmora")
         with zipfile.ZipFile(args.zip) as z:
-            names = z.namelist()
-            z.extractall(work)
-        top = os.path.commonprefix(names).split("/")[0]
-        home = os.path.join(work, top)
-        shipped = {n[len(top) + 1:] for n in names}
+            shipped = {n.rstrip("/") for n in z.namelist()}
+            z.extractall(home)
         missing = [f for f in SHIPPED if f not in shipped]
-        check(not missing, f"the ZIP holds the program, its DLLs, plugins and fonts {missing or ''}")
+        check(not missing, "the ZIP holds the program, its DLLs, plugins, fonts, Qt's Russian "
+                           f"texts, a README and the licences {missing or ''}")
+        check("velmora.exe" in shipped, "the ZIP is flat: velmora.exe at its top")
         exe = os.path.join(home, "velmora.exe")
         tool = os.path.join(home, "velmora-credentials.exe")
         env.pop("WINEPATH", None)
@@ -213,12 +285,19 @@ def main():
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 30)),
               "the desktop has a taskbar before the program starts")
 
+        for name, kind in EXECUTABLES:
+            said = inspector.ask("resources Z:" + os.path.join(home, name))
+            wanted = f"version={args.version} icon=yes dpi=PerMonitorV2 subsystem={kind}"
+            check(said == wanted, f"{name}: version, icon, DPI-aware manifest ({said})")
+
         # A whole run, ended with Alt+F4.
         program = Program(exe, env, inspector)
         check(bool(wait_until(lambda: inspector.has(main="maximised"), 60)),
               'a window titled "Velmora" opens maximised')
         check(bool(wait_until(lambda: inspector.has(taskbar="hidden"), 10)),
               "the taskbar is hidden while the program runs")
+        check(bool(wait_until(lambda: covers_screen(inspector), 10)),
+              f"with the taskbar hidden the window covers the whole screen ({inspector.ask('frame')})")
         inspector.shot("start")
         program.about_by_keys_and_ok()
         inspector.shot("subject-entry")
@@ -246,6 +325,8 @@ def main():
         check(program.wait_exit() == 0, "the Exit button ends the program with exit code 0")
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
               "the taskbar is back after the Exit button")
+        forced_ends(exe, env, inspector)
+        second_start(exe, env, inspector)
         # The operator tool beside it: set, check and clear the user's setting.
         def credentials(*args, stdin=""):
             return subprocess.run(["wine", tool, *args], env=env, input=stdin, text=True,

@@ -18,6 +18,13 @@
 //     region X Y W H        a checksum of the pixels of a client rectangle, to see a change
 //     shot PATH             the whole screen into a 24-bit BMP file
 //     front                 the title of the window in front
+//     frame                 the main window's outer rectangle and the screen's size:
+//                           L T R B W H
+//     minimise              minimises the main window
+//     resources PATH        what an executable's resources say: version=V icon=yes|no
+//                           dpi=AWARENESS|none subsystem=gui|console
+//     crash                 makes the main window's process die of an access violation, in a
+//                           thread started in it from here
 #include "app/win/shutdown_guard.h"
 #include "platform/win/win32_workstation.h"
 
@@ -26,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -108,6 +116,66 @@ bool screenshot(const std::string& path) {
     std::fwrite(&info, sizeof info, 1, out);
     std::fwrite(pixels.data(), 1, pixels.size(), out);
     return std::fclose(out) == 0;
+}
+
+std::string fileVersion(const std::wstring& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    std::string data(size, '\0');
+    void* value = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\FileVersion", &value, &length) ||
+        length == 0) {
+        return "none";
+    }
+    const std::wstring text(static_cast<const wchar_t*>(value), length - 1);
+    return std::string(text.begin(), text.end()); // ASCII
+}
+
+std::string dpiAwareness(HMODULE module) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    if (loaded == nullptr) {
+        return "none";
+    }
+    const std::string manifest(static_cast<const char*>(LockResource(loaded)),
+                               SizeofResource(module, found));
+    const std::size_t tag = manifest.find("<dpiAwareness");
+    const std::size_t start = manifest.find('>', tag);
+    const std::size_t end = manifest.find('<', start);
+    return tag == std::string::npos || end == std::string::npos
+               ? "none"
+               : manifest.substr(start + 1, end - start - 1);
+}
+
+std::string subsystem(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::uint32_t header = 0;
+    std::uint16_t kind = 0;
+    file.seekg(0x3C);
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    // The optional header follows the signature and the file header; Subsystem is at 68 in it.
+    file.seekg(header + 4 + 20 + 68);
+    file.read(reinterpret_cast<char*>(&kind), sizeof kind);
+    return !file                                 ? "none"
+           : kind == IMAGE_SUBSYSTEM_WINDOWS_GUI ? "gui"
+           : kind == IMAGE_SUBSYSTEM_WINDOWS_CUI ? "console"
+                                                 : "other";
+}
+
+std::string resources(const std::string& path) {
+    const std::wstring wide(path.begin(), path.end());
+    HMODULE module = LoadLibraryExW(wide.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        return "none";
+    }
+    const bool icon = FindResourceW(module, L"IDI_ICON1", MAKEINTRESOURCEW(14)) != nullptr;
+    std::string out = "version=" + fileVersion(wide) + " icon=" + (icon ? "yes" : "no") +
+                      " dpi=" + dpiAwareness(module) + " subsystem=" + subsystem(path);
+    FreeLibrary(module);
+    return out;
 }
 
 std::string answer(const std::string& line) {
@@ -213,6 +281,46 @@ std::string answer(const std::string& line) {
         char title[256] = {};
         GetWindowTextA(GetForegroundWindow(), title, sizeof title);
         return title;
+    }
+    if (command == "resources") {
+        std::string path;
+        std::getline(in >> std::ws, path);
+        return resources(path);
+    }
+    if (command == "frame") {
+        RECT outer{};
+        if (main == nullptr || !GetWindowRect(main, &outer)) {
+            return "none";
+        }
+        std::ostringstream out;
+        out << outer.left << ' ' << outer.top << ' ' << outer.right << ' ' << outer.bottom << ' '
+            << GetSystemMetrics(SM_CXSCREEN) << ' ' << GetSystemMetrics(SM_CYSCREEN);
+        return out.str();
+    }
+    if (command == "minimise") {
+        return main != nullptr && ShowWindow(main, SW_MINIMIZE) ? "ok" : "no";
+    }
+    if (command == "crash") {
+        DWORD pid = 0;
+        if (main == nullptr || GetWindowThreadProcessId(main, &pid) == 0) {
+            return "no";
+        }
+        HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                         PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                     FALSE, pid);
+        if (process == nullptr) {
+            return "no";
+        }
+        // A thread that starts at address 0: the access violation is the program's own.
+        HANDLE thread = CreateRemoteThread(
+            process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(std::uintptr_t{0}),
+            nullptr, 0, nullptr);
+        const bool started = thread != nullptr;
+        if (started) {
+            CloseHandle(thread);
+        }
+        CloseHandle(process);
+        return started ? "ok" : "no";
     }
     return "unknown command";
 }

@@ -760,6 +760,23 @@ def other_display(row):
     row.close_cleanly(program)
 
 
+def second_start(row):
+    """A second start while a run is minimised: it brings the run back to the front and ends."""
+    d = row.desktop
+    first = row.start()
+    d.xdotool("windowminimize", first.window)
+    started = time.monotonic()
+    second = subprocess.run([row.args.program], env=row.program_env(), cwd=row.work,
+                            capture_output=True, timeout=30)
+    row.figures["second"] = f"exit {second.returncode} in {time.monotonic() - started:.2f} s"
+    row.check(second.returncode == 0, f"the second start ended with {second.returncode}")
+    row.check(wait_until(lambda: d.xdotool("getactivewindow").strip() == first.window, 5),
+              "the running window is brought to the front")
+    row.check(first.process.poll() is None and d.panel_hidden(row.panels),
+              "the first run goes on with the panel hidden")
+    row.close_cleanly(first)
+
+
 # ---- the sound server ----------------------------------------------------------------------
 
 def session_sound(row):
@@ -958,6 +975,7 @@ ROWS = [
      only_station_operator(xdg_dirs_elsewhere, root_only=True, system_folder=True)),
     ("setting: hash memory over ulimit -v", FULL, hash_memory_refused),
     ("four layouts already set", FULL, four_layouts),
+    ("a second start", FULL, second_start),
     ("no session bus", FULL, no_session_bus),
     ("session bus in the environment", FULL, session_bus_kept("environment")),
     ("session bus in the runtime folder", FULL, session_bus_kept("runtime folder")),

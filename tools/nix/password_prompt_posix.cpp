@@ -144,4 +144,6 @@ void writeText(const std::string& text, bool toError) {
     (toError ? std::cerr : std::cout) << text << std::flush;
 }
 
+void holdOwnConsole(const std::string&) {}
+
 } // namespace velmora

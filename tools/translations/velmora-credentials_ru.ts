@@ -4,6 +4,10 @@
 <context>
     <name>ToolText</name>
     <message>
+        <source>Press Enter to close this window.</source>
+        <translation>Нажмите Enter, чтобы закрыть это окно.</translation>
+    </message>
+    <message>
         <source>                    (from a command prompt run as administrator) the file under
                     %PROGRAMDATA%, for check the station&apos;s file alone</source>
         <translation>                    и clear (из командной строки, запущенной от имени администратора)
@@ -72,6 +76,8 @@ Commands:
            name with an Argon2id hash of the password; the password is never stored
   clear    remove the settings file, so that sign-in accepts two empty fields again
   check    say which setting applies and whether it is usable, and if not, why
+  prepare  create the settings folder, with its rights, and set nothing: an installer's
+           step, so that no one else can put a file there first
 
 Options:
   --system          the station&apos;s setting instead of the user&apos;s own: for set and clear
@@ -103,6 +109,8 @@ Files:
            имя с хешем пароля Argon2id; сам пароль не сохраняется никогда
   clear    удалить файл настройки, чтобы вход снова принимал два пустых поля
   check    сказать, какая настройка действует и пригодна ли она, а если нет, то почему
+  prepare  создать папку настройки с её правами, ничего не задавая: шаг установки, чтобы
+           никто другой не положил туда файл раньше
 
 Параметры:
   --system          настройка станции вместо собственной настройки пользователя: для set
@@ -268,6 +276,10 @@ Files:
     <message>
         <source>Operator credentials set in %1</source>
         <translation>Учётные данные оператора заданы в %1</translation>
+    </message>
+    <message>
+        <source>Settings folder ready: %1</source>
+        <translation>Папка настройки готова: %1</translation>
     </message>
     <message>
         <source>Operator credentials cleared: %1 removed</source>

@@ -174,4 +174,18 @@ void writeText(const std::string& text, bool toError) {
     (toError ? std::cerr : std::cout) << text << std::flush;
 }
 
+void holdOwnConsole(const std::string& note) {
+    DWORD processes[2] = {};
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleProcessList(processes, 2) != 1 || !GetConsoleMode(input, &mode)) {
+        return; // a prompt's console, which stays, or input from elsewhere
+    }
+    writeText(note);
+    FlushConsoleInputBuffer(input);
+    wchar_t key[8];
+    DWORD read = 0;
+    ReadConsoleW(input, key, 8, &read, nullptr);
+}
+
 } // namespace velmora

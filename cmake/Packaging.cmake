@@ -39,7 +39,7 @@ function(velmora_release_debug_info dir)
     velmora_release_debug_info(${subdir})
   endforeach()
 endfunction()
-foreach(dir core ui tools)
+foreach(dir core settings platform ui app tools)
   velmora_release_debug_info(${PROJECT_SOURCE_DIR}/${dir})
 endforeach()
 

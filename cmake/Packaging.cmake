@@ -51,9 +51,13 @@ find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^velmora \\(${PROJECT_VERSION}\\) ")
+# The epoch: 2.01, the version the program itself shows, sorts below the 2.1.0 packaged
+# before it, so without one a station that has 2.1.0 would not take 2.01 as an upgrade.
+set(CPACK_DEBIAN_PACKAGE_EPOCH 1)
+set(deb_version "${CPACK_DEBIAN_PACKAGE_EPOCH}:${PROJECT_VERSION}")
+if(NOT changelog_head MATCHES "^velmora \\(${deb_version}\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${changelog_head}\"; "
-                      "its newest entry must be for version ${PROJECT_VERSION}")
+                      "its newest entry must be for version ${deb_version}")
 endif()
 # The newest entry's date is the release date: the manual pages carry it, so that the same
 # sources give the same pages.
@@ -120,6 +124,9 @@ and the pointer is parked in a corner at the end.
 The package also holds velmora-credentials, which sets the operator user name
 and password that sign-in accepts, for one account or for the whole station.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Debian's names, which hold the epoch ("velmora_1:2.01_amd64.deb"): apt takes such a name for
+# a package name with an architecture, so packaging/deb-file-names.sh drops the epoch after
+# cpack, as Debian's own archive names do.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Stripped binaries, their debug information in velmora-dbgsym.

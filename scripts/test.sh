@@ -39,6 +39,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 rm -f build/release/velmora_*.deb build/release/velmora-dbgsym_*.ddeb
 (cd build/release && cpack -G DEB >/dev/null)
+packaging/deb-file-names.sh build/release
 packaging/check-deb.sh build/release
 deb=$(ls build/release/velmora_*.deb)
 sudo=()

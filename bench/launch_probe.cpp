@@ -1,7 +1,7 @@
 // launch_probe PROGRAM: starts PROGRAM and prints, in milliseconds from exec, when its window
 // is mapped and when it first shows a complete, stable screen, then its proportional set size
-// (kB) and the shared libraries it has mapped at that moment; then closes its window with
-// Alt+F4, as the user would, and prints the milliseconds until the process is gone.
+// and private memory (kB) and the shared libraries it has mapped at that moment; then closes its
+// window with Alt+F4, as the user would, and prints the milliseconds until the process is gone.
 #include "bench/x11_capture.h"
 
 #include <X11/extensions/XTest.h>
@@ -16,20 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-long pssKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    long value = -1;
-    while (in >> key) {
-        if (key == "Pss:") {
-            in >> value;
-            break;
-        }
-        std::getline(in, key);
-    }
-    return value;
-}
 
 // The shared objects in the process's mappings, each counted once.
 long sharedLibraries(pid_t pid) {
@@ -69,10 +55,8 @@ double closeWithAltF4(Display* d, Window w, pid_t pid) {
     return -1;
 }
 
-// Stable: the same picture for this long, polled often.
-constexpr double kStableMs = 60;
-constexpr double kPollMs = 4;
 constexpr double kGiveUpMs = 20000;
+constexpr double kPollMs = 4;
 
 } // namespace
 
@@ -104,29 +88,14 @@ int main(int argc, char** argv) {
     }
     mapped = bench::nowMs() - start;
 
-    bench::Fingerprint last;
-    double since = 0, content = -1;
-    while (bench::nowMs() - start < kGiveUpMs) {
-        int x = 0, y = 0;
-        unsigned width = 0, height = 0;
-        bench::windowGeometry(d, w, x, y, width, height);
-        const bench::Fingerprint now = bench::fingerprint(d, w, 0, 0, width, height);
-        const double t = bench::nowMs();
-        const bool unpainted = now.uniform && (now.firstPixel & 0xFFFFFF) == 0;
-        if (unpainted || !(now == last)) {
-            last = now;
-            since = t;
-        } else if (t - since >= kStableMs) {
-            content = since - start;
-            break;
-        }
-        usleep(useconds_t(kPollMs * 1000));
-    }
-    const long pss = pssKb(pid);
+    const double stable = bench::waitForStableScreen(d, w, start);
+    const double content = stable < 0 ? -1 : stable - start;
+    const bench::Memory memory = bench::memoryOf(pid);
     const long libraries = sharedLibraries(pid);
     const double closed = closeWithAltF4(d, w, pid);
-    std::printf("mapped_ms=%.1f content_ms=%.1f pss_kb=%ld libraries=%ld close_ms=%.1f\n", mapped,
-                content, pss, libraries, closed);
+    std::printf("mapped_ms=%.1f content_ms=%.1f pss_kb=%ld private_kb=%ld libraries=%ld "
+                "close_ms=%.1f\n",
+                mapped, content, memory.pssKb, memory.privateKb, libraries, closed);
     XCloseDisplay(d);
     return content < 0 ? 1 : 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)"
+cmake --build --preset bench -j "${VELMORA_BUILD_JOBS:-$(nproc)}"
 # On the station's own 1024x768 screen the window draws its design at its own size, where the
 # probes click the controls.
 exec tests/x11/x-session.sh --screen 1024x768 --wm --sound -- \

@@ -2,10 +2,12 @@
 """Measures the program against the floor (a one-label Qt Widgets program), side by side.
 
 Run inside tests/x11/x-session.sh (bench/run.sh does it). Prints, as medians over alternating
-runs: launch to first complete screen, proportional set size and shared libraries mapped once
-that screen is shown, and the time from Alt+F4 (sent while the start sound plays) to the process
-gone, for both and as ratios; then the click-to-next-pair times of a whole run; then the core's
-figures.
+runs: launch to first complete screen, proportional set size, private memory and shared
+libraries mapped once that screen is shown, and the time from Alt+F4 (sent while the start sound
+plays) to the process gone, for both and as ratios; the time from a right-click to the window
+menu drawn and from "О программе" to the About box drawn; then the click-to-next-pair times of
+a whole run and the memory at its end; then the core's figures. With --previous, another build
+of the program (e.g. the one before a change) is measured in the same rounds.
 """
 import argparse
 import os
@@ -15,8 +17,8 @@ import sys
 import time
 
 
-def probe(launch_probe, program, env):
-    out = subprocess.run([launch_probe, program], env=env, capture_output=True, text=True,
+def probe(probe_path, program, env):
+    out = subprocess.run([probe_path, program], env=env, capture_output=True, text=True,
                          timeout=60)
     if out.returncode != 0:
         raise RuntimeError(f"{program}: {out.stderr.strip()}")
@@ -28,8 +30,20 @@ def xdotool(*args):
                           check=True).stdout.strip()
 
 
+def memory_kb(pid):
+    """Proportional set size and private memory of a process, in kB."""
+    figures = {}
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        for line in rollup:
+            key, _, rest = line.partition(":")
+            if key in ("Pss", "Private_Clean", "Private_Dirty"):
+                figures[key] = int(rest.split()[0])
+    return figures["Pss"], figures["Private_Clean"] + figures["Private_Dirty"]
+
+
 def click_run(program, click_probe, env):
-    """Brings the program to pair 1 with xdotool, then lets click_probe time the 75 pairs."""
+    """Brings the program to pair 1 with xdotool, then lets click_probe time the 75 pairs; returns
+    its figures and the program's memory at the end of the run."""
     process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
@@ -63,7 +77,8 @@ def click_run(program, click_probe, env):
                              timeout=120)
         if out.returncode != 0:
             raise RuntimeError(out.stderr.strip())
-        return out.stdout.strip()
+        time.sleep(0.5)  # the finish screen drawn and settled
+        return out.stdout.strip(), memory_kb(process.pid)
     finally:
         process.terminate()
         process.wait(10)
@@ -73,42 +88,75 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="the bench preset's build folder")
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--whole-runs", type=int, default=3)
+    parser.add_argument("--previous", help="another build of the program, measured beside it")
     args = parser.parse_args()
-    program = os.path.join(args.build, "app", "velmora")
+    programs = {"program": os.path.join(args.build, "app", "velmora")}
+    if args.previous:
+        programs["previous"] = os.path.abspath(args.previous)
     floor = os.path.join(args.build, "bench", "floor")
     launch_probe = os.path.join(args.build, "bench", "launch_probe")
+    menu_probe = os.path.join(args.build, "bench", "menu_probe")
     click_probe = os.path.join(args.build, "bench", "click_probe")
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb",  # and no credentials from this machine
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
                XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"))
 
-    figures = {"floor": [], "program": []}
-    probe(launch_probe, floor, env)  # warm the file cache for both
-    probe(launch_probe, program, env)
+    launched = dict(floor=floor, **programs)
+    figures = {name: [] for name in launched}
+    menus = {name: [] for name in programs}
+    for path in launched.values():  # warm the file cache for each
+        probe(launch_probe, path, env)
     for _ in range(args.runs):
-        for name, path in (("floor", floor), ("program", program)):
+        for name, path in launched.items():
             figures[name].append(probe(launch_probe, path, env))
+        for name, path in programs.items():
+            menus[name].append(probe(menu_probe, path, env))
 
-    def median(name, key):
-        return statistics.median(run[key] for run in figures[name])
+    def median(runs, key):
+        return statistics.median(run[key] for run in runs)
 
+    names = list(programs)
     print(f"launch and memory, medians of {args.runs} alternating runs each")
-    print(f"{'':26}{'floor':>10}{'program':>10}{'ratio':>8}")
+    print(f"{'':28}{'floor':>10}" + "".join(f"{n:>10}{'ratio':>7}" for n in names))
     for key, label, target in (("mapped_ms", "window mapped (ms)", None),
                                ("content_ms", "first screen (ms)", 1.05),
-                               ("pss_kb", "PSS at first screen (kB)", 1.15),
+                               ("pss_kb", "PSS at first screen (kB)", 1.10),
+                               ("private_kb", "private at first screen (kB)", None),
                                ("libraries", "shared libraries", None),
                                ("close_ms", "Alt+F4 to exit (ms)", None)):
-        f, p = median("floor", key), median("program", key)
-        verdict = "" if target is None else f"  target <= {target}x: " + (
-            "met" if p / f <= target else "MISSED")
+        f = median(figures["floor"], key)
+        row = f"{label:28}{f:10.1f}"
+        for name in names:
+            p = median(figures[name], key)
+            row += f"{p:10.1f}{p / f:7.2f}"
+        p = median(figures["program"], key)
+        if target is not None:
+            row += f"  target <= {target}x: " + ("met" if p / f <= target else "MISSED")
         if key == "close_ms":
-            verdict = "  target <= 100 ms: " + ("met" if 0 <= p <= 100 else "MISSED")
-        print(f"{label:26}{f:10.1f}{p:10.1f}{p / f:8.2f}{verdict}")
+            row += "  target <= 100 ms: " + ("met" if 0 <= p <= 100 else "MISSED")
+        print(row)
+    for key, label in (("menu_ms", "right-click to menu (ms)"),
+                       ("about_ms", "About entry to box (ms)")):
+        row = f"{label:28}{'':10}"
+        for name in names:
+            row += f"{median(menus[name], key):10.1f}{'':7}"
+        p = median(menus["program"], key)
+        print(row + "  target <= 60 ms: " + ("met" if p <= 60 else "MISSED"))
 
     print()
-    print(click_run(program, click_probe, env), " (target p95 <= 8 ms)")
+    # The heap at the end moves from run to run: medians of a few whole runs, alternating.
+    ends = {name: [] for name in programs}
+    for _ in range(args.whole_runs):
+        for name, path in programs.items():
+            ends[name].append(click_run(path, click_probe, env))
+    for name, runs in ends.items():
+        print(f"{name}: {runs[0][0]}  (target p95 <= 8 ms)")
+        pss = statistics.median(memory[0] for _, memory in runs)
+        private = statistics.median(memory[1] for _, memory in runs)
+        print(f"{name}: at the end of a whole run, medians of {len(runs)}: pss_kb={pss:.0f} "
+              f"private_kb={private:.0f}")
     print()
     sys.stdout.flush()
     subprocess.run([os.path.join(args.build, "bench", "core_bench"),

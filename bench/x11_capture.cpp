@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -50,18 +53,74 @@ void collect(Display* d, Window w, int depth, std::vector<Window>& out) {
 
 } // namespace
 
-Window findWindowOf(Display* d, pid_t pid) {
+std::vector<Window> windowsOf(Display* d, pid_t pid) {
     XSetErrorHandler(ignoreErrors);
-    std::vector<Window> windows;
+    std::vector<Window> windows, found;
     collect(d, DefaultRootWindow(d), 1, windows); // frames and the clients inside them
     for (Window w : windows) {
         XWindowAttributes a{};
         if (pidOf(d, w) == pid && XGetWindowAttributes(d, w, &a) != 0 &&
-            a.map_state == IsViewable && a.width > 200) {
+            a.map_state == IsViewable) {
+            found.push_back(w);
+        }
+    }
+    return found;
+}
+
+Window findWindowOf(Display* d, pid_t pid) {
+    for (Window w : windowsOf(d, pid)) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, w, &a) != 0 && a.width > 200) {
             return w;
         }
     }
     return 0;
+}
+
+double waitForStableScreen(Display* d, Window w, double start) {
+    // Stable: the same picture for this long, polled often.
+    constexpr double kStableMs = 60;
+    constexpr double kPollMs = 4;
+    constexpr double kGiveUpMs = 20000;
+    Fingerprint last;
+    double since = 0;
+    while (nowMs() - start < kGiveUpMs) {
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0;
+        windowGeometry(d, w, x, y, width, height);
+        const Fingerprint now = fingerprint(d, w, 0, 0, width, height);
+        const double t = nowMs();
+        const bool unpainted = now.uniform && (now.firstPixel & 0xFFFFFF) == 0;
+        if (unpainted || !(now == last)) {
+            last = now;
+            since = t;
+        } else if (t - since >= kStableMs) {
+            return since;
+        }
+        usleep(useconds_t(kPollMs * 1000));
+    }
+    return -1;
+}
+
+Memory memoryOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    Memory m;
+    long privateClean = -1, privateDirty = -1;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto field = [&line](const char* key, long& value) {
+            if (line.rfind(key, 0) == 0) {
+                value = std::stol(line.substr(std::char_traits<char>::length(key)));
+            }
+        };
+        field("Pss:", m.pssKb);
+        field("Private_Clean:", privateClean);
+        field("Private_Dirty:", privateDirty);
+    }
+    if (privateClean >= 0 && privateDirty >= 0) {
+        m.privateKb = privateClean + privateDirty;
+    }
+    return m;
 }
 
 Fingerprint fingerprint(Display* d, Window w, int x, int y, unsigned width, unsigned height) {

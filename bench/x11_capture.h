@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <sys/types.h>
+#include <vector>
 
 namespace bench {
 
@@ -17,6 +18,8 @@ inline double nowMs() {
 
 // The viewable top-level window (or managed client) whose _NET_WM_PID is pid; 0 if none yet.
 Window findWindowOf(Display* d, pid_t pid);
+// Every viewable top-level window or managed client of pid, menus included.
+std::vector<Window> windowsOf(Display* d, pid_t pid);
 
 // A fingerprint of a window area's pixels, and whether it is all one value (an unpainted window
 // is all black).
@@ -34,5 +37,16 @@ Fingerprint fingerprint(Display* d, Window w, int x, int y, unsigned width, unsi
 // Window size, and its origin on the root.
 bool windowGeometry(Display* d, Window w, int& rootX, int& rootY, unsigned& width,
                     unsigned& height);
+
+// Waits, from `start`, until the window has shown the same painted picture for a while; returns
+// when that picture first appeared, or -1 after a long wait.
+double waitForStableScreen(Display* d, Window w, double start);
+
+// The kernel's figures of a process now, in kB: proportional set size and private pages.
+struct Memory {
+    long pssKb = -1;
+    long privateKb = -1;
+};
+Memory memoryOf(pid_t pid);
 
 } // namespace bench

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 im=$(command -v convert-im6.q16 || command -v convert)
-opts=(-define png:exclude-chunks=date,time +set date:create +set date:modify)
+# Every picture at 8 bits per channel: the program decodes each straight to what it draws, with
+# no 16-bit copy on the way.
+opts=(-depth 8 -define png:exclude-chunks=date,time +set date:create +set date:modify)
 
 # Each glyph at 16 px, as designed, and at 32 and 48 px for a window drawn larger or on a
 # high-density screen: the same drawing scaled, not the small picture stretched.
@@ -51,13 +53,16 @@ for n in 1 2 3; do
   calendar '#b0b0b0' '#a0a0a0' glyphs/calendar-disabled.png "$n"
 done
 
-# The icon: a rating scale with one mark chosen, on a deep blue tile.
+# The icon: a rating scale with one mark chosen, on a deep blue tile. Drawn once at full depth,
+# and each size made from that drawing.
+icon=$(mktemp --suffix=.miff)
+trap 'rm -f "$icon"' EXIT
 "$im" -size 256x256 xc:none -fill '#1f3f8f' -draw "roundrectangle 8,8 247,247 40,40" \
   -stroke white -strokewidth 12 -draw "line 40,170 216,170" \
   -draw "line 46,140 46,200" -draw "line 87,140 87,200" -draw "line 128,140 128,200" \
   -draw "line 169,140 169,200" -draw "line 210,140 210,200" \
-  -stroke none -fill '#ff3b3b' -draw "circle 87,92 87,60" \
-  "${opts[@]}" icons/velmora-256.png
+  -stroke none -fill '#ff3b3b' -draw "circle 87,92 87,60" "$icon"
+"$im" "$icon" "${opts[@]}" icons/velmora-256.png
 for s in 16 22 24 32 48 64 128; do
-  "$im" icons/velmora-256.png -resize ${s}x${s} "${opts[@]}" icons/velmora-$s.png
+  "$im" "$icon" -resize ${s}x${s} "${opts[@]}" icons/velmora-$s.png
 done

@@ -3,6 +3,7 @@
 #include "platform/dialog_border.h"
 #include "ui/design_font.h"
 #include "ui/design_scale.h"
+#include "ui/program_icon.h"
 #include "ui/shadow_label.h"
 #include "ui/window_fit.h"
 
@@ -116,10 +117,12 @@ void AboutBox::setDesignScale(const DesignScale& scale) {
     setFixedSize(own.length(kClientSize.width()), own.length(kClientSize.height()));
     own.apply(this);
     auto* icon = findChild<QLabel*>(QStringLiteral("AppIcon"));
-    // The 32-pixel picture at the designed size; drawn larger, from the large one.
-    QIcon picture(QStringLiteral(":/icons/velmora-32.png"));
-    picture.addFile(QStringLiteral(":/icons/velmora-256.png"));
-    icon->setPixmap(picture.pixmap(icon->size(), devicePixelRatio()));
+    // Drawn again only at a size it was not drawn at.
+    const QSizeF drawn = QSizeF(icon->size()) * devicePixelRatio();
+    if (drawn != pictureSize_) {
+        pictureSize_ = drawn;
+        icon->setPixmap(aboutPicture(icon->size(), devicePixelRatio()));
+    }
     // A left-aligned label grows to its text, so that no text is clipped at its edge.
     for (const auto& spec : kLabels) {
         if ((spec.alignment & Qt::AlignLeft) && !spec.wordWrap) {

@@ -43,6 +43,8 @@ private:
     const QWidget* scaleSource_ = nullptr;
     std::function<void()> onOk_;
     bool shownBefore_ = false;
+    // The picture's size in device pixels, as last drawn.
+    QSizeF pictureSize_;
     ReframeWatch* centring_ = nullptr;
 };
 

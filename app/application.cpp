@@ -44,12 +44,24 @@ void prepareApplication() {
 Session::Session(Workstation& workstation, const OperatorCredentials& credentials,
                  const Clock& clock)
     : window_(std::make_unique<MainWindow>(workstation, credentials, clock)) {
-    QObject::connect(window_.get(), &MainWindow::created, [this] { createAboutBox(); });
+    window_->setAboutOpener([this] { aboutBox().showFromMenu(); });
+    // The About box goes with the main window; one never opened is not made for that.
+    QObject::connect(window_.get(), &MainWindow::closed, [this] {
+        if (aboutBox_ != nullptr) {
+            aboutBox_->hide();
+        }
+    });
+}
+
+AboutBox& Session::aboutBox() {
+    if (aboutBox_ == nullptr) {
+        createAboutBox();
+    }
+    return *aboutBox_;
 }
 
 void Session::createAboutBox() {
     aboutBox_ = std::make_unique<AboutBox>();
-    window_->setAboutBox(aboutBox_.get());
     aboutBox_->setScaleSource(window_.get());
     aboutBox_->setOnOk([w = window_.get()] {
         // The operator carries on in the main window.

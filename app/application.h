@@ -13,15 +13,15 @@ namespace velmora {
 // Sets what the whole process needs before any window exists: title, style, fonts.
 void prepareApplication();
 
-// The program's windows, built and wired as at start-up: the main window, then, once its
-// creation is complete, the hidden About box whose OK reveals the sign-in fields and runs the
-// Enter action.
+// The program's windows, built and wired as at start-up: the main window, and the About box
+// whose OK reveals the sign-in fields and runs the Enter action, made the first time it is
+// opened (or asked for).
 class Session {
 public:
     Session(Workstation& workstation, const OperatorCredentials& credentials, const Clock& clock);
 
     MainWindow& window() { return *window_; }
-    AboutBox& aboutBox() { return *aboutBox_; }
+    AboutBox& aboutBox();
     // Completes the main window's creation now (tests), instead of after its first frame.
     void complete() { window_->completeCreation(); }
 

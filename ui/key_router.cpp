@@ -90,8 +90,8 @@ KeyRouter::KeyRouter(MainWindow& window) : QObject(&window), window_(window) {}
 
 bool KeyRouter::ownsKeyReceiver(QWidget* receiver) const {
     // The sex list, dropped down, is part of its combo box: its keys reach the list first.
-    QWidget* list = window_.cbSex_->view();
-    if (receiver->window() == list->window()) {
+    const QWidget* list = window_.sexListView();
+    if (list != nullptr && receiver->window() == list->window()) {
         return receiver == list;
     }
     // A key the focused control ignores travels on to its parents; only its first receiver

@@ -1,6 +1,5 @@
 #include "ui/main_window.h"
 
-#include "ui/about_box.h"
 #include "ui/app_identity.h"
 #include "ui/caption_frame.h"
 #include "ui/date_edit.h"
@@ -9,6 +8,7 @@
 #include "ui/hint_status_bar.h"
 #include "ui/key_router.h"
 #include "ui/main_window_layout.h"
+#include "ui/program_icon.h"
 #include "ui/system_menu.h"
 #include "ui/window_fit.h"
 
@@ -68,7 +68,7 @@ MainWindow::MainWindow(Workstation& workstation, const OperatorCredentials& cred
     : QWidget(parent), workstation_(workstation), controller_(*this, credentials, clock) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/velmora-256.png")));
+    setWindowIcon(programIcon());
     setDesignFont(this, designFont("MS Sans Serif", 11), 11);
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
@@ -96,19 +96,6 @@ void MainWindow::completeCreation() {
         return;
     }
     created_ = true;
-    buildPasswordScreen();
-    buildTestScreen();
-    applySpecs();
-    applyTabOrder();
-    layoutScreens();
-    // The test screen's controls are visible (behind the sign-in screen); made after the
-    // screen itself was shown, they need telling.
-    for (QWidget* w : {static_cast<QWidget*>(gbInstr_), static_cast<QWidget*>(gbQuestions_),
-                       static_cast<QWidget*>(bbFinish_), static_cast<QWidget*>(bbStart_),
-                       static_cast<QWidget*>(sbShotInstr_)}) {
-        w->show();
-    }
-
     keyRouter_ = new KeyRouter(*this);
     qApp->installEventFilter(keyRouter_);
     FormCreate();
@@ -131,12 +118,9 @@ void MainWindow::FormCreate() {
 #ifdef _WIN32
     // The real system menu; its command arrives in nativeEvent.
     win::appendAboutEntry(winId(), kCommandAbout);
-#else
-    // X11 has no system menu of the window's own: a context menu stands in.
-    systemMenu_ = new SystemMenu(this);
-    systemMenu_->addAboutEntry();
-    connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
 #endif
+    // Elsewhere the window menu that stands in for the system menu gets its entry when it is
+    // made, the first time it opens.
     workstation_.hideTaskbar();
 #ifdef _WIN32
     win::refitMaximised(winId());
@@ -149,7 +133,7 @@ bool MainWindow::dateAllowsEnter() {
     if (!controller_.state().SubjectEntry || controller_.state().Stage != StageSubjectEntry) {
         return true;
     }
-    return ceDateBurn_->acceptText();
+    return signIn().ceDateBurn->acceptText();
 }
 
 void MainWindow::runEnterAction() {
@@ -158,13 +142,23 @@ void MainWindow::runEnterAction() {
     }
 }
 
-void MainWindow::setAboutBox(AboutBox* aboutBox) {
-    aboutBox_ = aboutBox;
+SystemMenu* MainWindow::systemMenu() {
+#ifdef _WIN32
+    return nullptr;
+#else
+    if (systemMenu_ == nullptr) {
+        // X11 has no system menu of the window's own: a context menu stands in.
+        systemMenu_ = new SystemMenu(this);
+        systemMenu_->addAboutEntry();
+        connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
+    }
+    return systemMenu_;
+#endif
 }
 
 void MainWindow::WMSysCommand(int command) {
-    if (command == kCommandAbout && aboutBox_ != nullptr) {
-        aboutBox_->showFromMenu();
+    if (command == kCommandAbout && openAbout_) {
+        openAbout_();
     }
     // The window's default handling.
     switch (command) {
@@ -186,11 +180,13 @@ void MainWindow::WMSysCommand(int command) {
 }
 
 void MainWindow::showSystemMenu(const QPoint& globalPos) {
-    if (systemMenu_ == nullptr) {
+    // The About entry is there once the creation handler has run.
+    SystemMenu* menu = created_ ? systemMenu() : nullptr;
+    if (menu == nullptr) {
         return;
     }
-    systemMenu_->updateFor(windowState());
-    systemMenu_->popup(globalPos);
+    menu->updateFor(windowState());
+    menu->popup(globalPos);
 }
 
 bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
@@ -205,9 +201,7 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (systemMenu_ != nullptr) {
-        showSystemMenu(event->globalPos());
-    }
+    showSystemMenu(event->globalPos());
     event->accept();
 }
 
@@ -224,11 +218,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         workstation_.showTaskbar();
-        if (aboutBox_ != nullptr) {
-            aboutBox_->hide();
-        }
     }
     event->accept();
+    // The About box goes with the window.
     emit closed();
 }
 

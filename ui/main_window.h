@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -22,7 +24,6 @@ class QTimer;
 
 namespace velmora {
 
-class AboutBox;
 class AnswerScale;
 class CaptionFrame;
 class DateEdit;
@@ -37,8 +38,11 @@ class SystemMenu;
 // control's objectName is its element name.
 //
 // Construction gives the window and its two empty screens, which is all the first screen
-// shows; completeCreation() builds the (hidden) controls and runs the creation handler. The
-// program does that right after the first frame; tests call it before showing the window.
+// shows; completeCreation() runs the creation handler. The program does that right after the
+// first frame; tests call it before showing the window. Each screen's controls are made the
+// first time anything needs one of them (signIn(), testScreen()), and the window menu when it
+// is first opened: a station waits on the empty first screen for a long time, and needs none
+// of them there.
 //
 // This file and main_window.cpp are the shell: creation, size, close and the system menu.
 // main_window_screens.cpp builds the screens from the layout tables, main_window_view.cpp is
@@ -55,8 +59,8 @@ public:
     void completeCreationAfterFirstPaint();
     bool isCreated() const { return created_; }
 
-    // The About box the About entry opens and whose OK leads into the test.
-    void setAboutBox(AboutBox* aboutBox);
+    // What the About entry does: opens the About box, whose OK leads into the test.
+    void setAboutOpener(std::function<void()> open) { openAbout_ = std::move(open); }
     // The system-command handler: the About entry, then the window's default handling.
     void WMSysCommand(int command);
     // Opens the window menu at a point in global coordinates.
@@ -67,8 +71,13 @@ public:
 
     TestController& controller() { return controller_; }
     const TestController& controller() const { return controller_; }
-    AnswerScale* scale() const { return scale_; }
-    SystemMenu* systemMenu() const { return systemMenu_; }
+    AnswerScale* scale() const;
+    // A control by its name, made with its screen if that screen is not made yet (or the screen
+    // itself, or null for a name the window has not got).
+    QWidget* control(const QString& name) const;
+    // The window menu, made the first time it is asked for; none on Windows, whose own system
+    // menu holds the About entry.
+    SystemMenu* systemMenu();
 
     // TestView
     void setVisible(Element element, bool visible) override;
@@ -121,10 +130,41 @@ private:
     // Key routing reads the state of the screens and runs the window's key handler.
     friend class KeyRouter;
 
+    // The controls of each screen, and the order Tab visits them in.
+    struct SignInControls {
+        CaptionFrame* gbSex;
+        QComboBox* cbSex;
+        DateEdit* ceDateBurn;
+        CaptionFrame* groupBoxUser;
+        QLineEdit* editUser;
+        CaptionFrame* groupBoxPasswrd;
+        QLineEdit* editPassword;
+        GlyphButton* btnEnter;
+        GlyphButton* btnExit;
+        std::vector<QWidget*> tabChain;
+    };
+    struct TestControls {
+        CaptionFrame* gbInstr;
+        QTextEdit* mInstruction;
+        CaptionFrame* gbQuestions;
+        AnswerScale* scale;
+        QPlainTextEdit* meLeft;
+        QPlainTextEdit* meRight;
+        QPushButton* bbFinish;
+        QPushButton* bbStart;
+        HintStatusBar* sbShotInstr;
+        QLabel* statusPanels[2];
+        std::vector<QWidget*> tabChain;
+    };
+    // Each screen's controls, made on first use, by a query too: they are the window's own
+    // picture of the state, and a control not made yet is one that nothing has changed.
+    SignInControls& signIn() const;
+    TestControls& testScreen() const;
     void buildPasswordScreen();
     void buildTestScreen();
-    void applySpecs();
-    void applyTabOrder();
+    // The sex list's drop-down view while the sign-in screen exists; no list can be open
+    // before.
+    const QWidget* sexListView() const;
     void layoutScreens();
     void FormCreate();
     // The controls Tab visits on the screen in front, in their order.
@@ -139,32 +179,15 @@ private:
 
     Workstation& workstation_;
     TestController controller_;
-    AboutBox* aboutBox_ = nullptr;
+    std::function<void()> openAbout_;
     SystemMenu* systemMenu_ = nullptr;
 
     QWidget* paPassword_ = nullptr;
     QWidget* paTest_ = nullptr;
-    CaptionFrame* gbSex_ = nullptr;
-    QComboBox* cbSex_ = nullptr;
-    DateEdit* ceDateBurn_ = nullptr;
-    CaptionFrame* groupBoxUser_ = nullptr;
-    QLineEdit* editUser_ = nullptr;
-    CaptionFrame* groupBoxPasswrd_ = nullptr;
-    QLineEdit* editPassword_ = nullptr;
-    GlyphButton* btnEnter_ = nullptr;
-    GlyphButton* btnExit_ = nullptr;
-    CaptionFrame* gbInstr_ = nullptr;
-    QTextEdit* mInstruction_ = nullptr;
-    CaptionFrame* gbQuestions_ = nullptr;
-    AnswerScale* scale_ = nullptr;
-    QPlainTextEdit* meLeft_ = nullptr;
-    QPlainTextEdit* meRight_ = nullptr;
-    QPushButton* bbFinish_ = nullptr;
-    QPushButton* bbStart_ = nullptr;
-    HintStatusBar* sbShotInstr_ = nullptr;
-    QLabel* statusPanels_[2] = {nullptr, nullptr};
-    std::vector<QWidget*> passwordChain_;
-    std::vector<QWidget*> testChain_;
+    std::unique_ptr<SignInControls> signIn_;
+    std::unique_ptr<TestControls> test_;
+    // The entry chosen in the sex list, given to the list when it is made.
+    int initialSexIndex_ = 0;
     bool passwordInFront_ = true;
     // Fits again for a while after a change of state, until the new frame is there.
     ReframeWatch* refit_ = nullptr;

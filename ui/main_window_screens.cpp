@@ -1,4 +1,5 @@
-// Building the two screens from the layout tables, and Tab within the screen in front.
+// Building the two screens from the layout tables, each when first needed, and Tab within the
+// screen in front.
 #include "ui/main_window.h"
 
 #include "ui/answer_scale.h"
@@ -16,6 +17,7 @@
 #include "ui/password_star_style.h"
 #include "ui/scaled_bar_style.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -80,86 +82,176 @@ template <class W> W* controlOf(const QWidget* screen, const char* name) {
     return screen->findChild<W*>(QString::fromLatin1(name));
 }
 
+// Gives a screen's controls their designed geometry, font, caption colour and text.
+template <std::size_t N> void applySpecs(const ControlSpec (&table)[N], const QWidget* screen) {
+    for (const ControlSpec& spec : table) {
+        QWidget* w = controlOf<QWidget>(screen, spec.name);
+        setDesignGeometry(w, spec.geometry);
+        setDesignFont(w, designFont(spec.face, spec.pixelSize, spec.bold), spec.pixelSize);
+        setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
+        // An empty text in the tables is no design text: the control keeps what it was built
+        // with (the instruction).
+        if (spec.text[0] != '\0') {
+            setControlText(w, QString::fromUtf8(spec.text));
+        }
+    }
+}
+
+// The controls of a screen that Tab visits, in their order: depth first through each parent's
+// children in their designed tab order. Each screen has a chain of its own; focusNextPrevChild
+// keeps Tab within the screen in front.
+template <std::size_t N>
+std::vector<QWidget*> tabChainOf(const ControlSpec (&table)[N], const QWidget* screen) {
+    std::vector<QWidget*> chain;
+    auto walk = [&](auto&& self, const char* parent) -> void {
+        std::vector<const ControlSpec*> children;
+        for (const ControlSpec& spec : table) {
+            if (qstrcmp(spec.parent, parent) == 0) {
+                children.push_back(&spec);
+            }
+        }
+        std::stable_sort(children.begin(), children.end(),
+                         [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+        for (const ControlSpec* s : children) {
+            QWidget* w = controlOf<QWidget>(screen, s->name);
+            if (w->focusPolicy() & Qt::TabFocus) {
+                chain.push_back(w);
+            }
+            self(self, s->name);
+        }
+    };
+    walk(walk, qPrintable(screen->objectName()));
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+    return chain;
+}
+
 } // namespace
+
+MainWindow::SignInControls& MainWindow::signIn() const {
+    if (signIn_ == nullptr) {
+        const_cast<MainWindow*>(this)->buildPasswordScreen();
+    }
+    return *signIn_;
+}
+
+MainWindow::TestControls& MainWindow::testScreen() const {
+    if (test_ == nullptr) {
+        const_cast<MainWindow*>(this)->buildTestScreen();
+    }
+    return *test_;
+}
+
+QWidget* MainWindow::control(const QString& name) const {
+    const auto named = [&name](const ControlSpec& spec) {
+        return name == QLatin1String(spec.name);
+    };
+    if (std::any_of(std::begin(kPasswordScreen), std::end(kPasswordScreen), named)) {
+        signIn();
+    } else if (std::any_of(std::begin(kTestScreen), std::end(kTestScreen), named)) {
+        testScreen();
+    }
+    return findChild<QWidget*>(name);
+}
+
+AnswerScale* MainWindow::scale() const {
+    return testScreen().scale;
+}
+
+const QWidget* MainWindow::sexListView() const {
+    return signIn_ != nullptr ? signIn_->cbSex->view() : nullptr;
+}
 
 void MainWindow::buildPasswordScreen() {
     makeControls(kPasswordScreen, paPassword_);
-    gbSex_ = controlOf<CaptionFrame>(paPassword_, "gbSex");
-    cbSex_ = controlOf<QComboBox>(paPassword_, "cbSex");
-    ceDateBurn_ = controlOf<DateEdit>(paPassword_, "ceDateBurn");
-    groupBoxUser_ = controlOf<CaptionFrame>(paPassword_, "GroupBoxUser");
-    editUser_ = controlOf<QLineEdit>(paPassword_, "EditUser");
-    groupBoxPasswrd_ = controlOf<CaptionFrame>(paPassword_, "GroupBoxPasswrd");
-    editPassword_ = controlOf<QLineEdit>(paPassword_, "EditPassword");
-    btnEnter_ = controlOf<GlyphButton>(paPassword_, "BtnEnter");
-    btnExit_ = controlOf<GlyphButton>(paPassword_, "BtnExit");
+    auto& c = *(signIn_ = std::make_unique<SignInControls>());
+    c.gbSex = controlOf<CaptionFrame>(paPassword_, "gbSex");
+    c.cbSex = controlOf<QComboBox>(paPassword_, "cbSex");
+    c.ceDateBurn = controlOf<DateEdit>(paPassword_, "ceDateBurn");
+    c.groupBoxUser = controlOf<CaptionFrame>(paPassword_, "GroupBoxUser");
+    c.editUser = controlOf<QLineEdit>(paPassword_, "EditUser");
+    c.groupBoxPasswrd = controlOf<CaptionFrame>(paPassword_, "GroupBoxPasswrd");
+    c.editPassword = controlOf<QLineEdit>(paPassword_, "EditPassword");
+    c.btnEnter = controlOf<GlyphButton>(paPassword_, "BtnEnter");
+    c.btnExit = controlOf<GlyphButton>(paPassword_, "BtnExit");
 
-    cbSex_->setEditable(true);
-    cbSex_->setInsertPolicy(QComboBox::NoInsert);
-    cbSex_->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});
+    c.cbSex->setEditable(true);
+    c.cbSex->setInsertPolicy(QComboBox::NoInsert);
+    c.cbSex->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});
     auto* star = new PasswordStarStyle();
-    star->setParent(editPassword_);
-    editPassword_->setStyle(star);
-    editPassword_->setEchoMode(QLineEdit::Password);
+    star->setParent(c.editPassword);
+    c.editPassword->setStyle(star);
+    c.editPassword->setEchoMode(QLineEdit::Password);
 
-    btnEnter_->setIcon(twoStateGlyph(QStringLiteral("enter")));
-    btnExit_->setIcon(twoStateGlyph(QStringLiteral("exit")));
-    for (QPushButton* b : {btnEnter_, btnExit_}) {
+    c.btnEnter->setIcon(twoStateGlyph(QStringLiteral("enter")));
+    c.btnExit->setIcon(twoStateGlyph(QStringLiteral("exit")));
+    for (QPushButton* b : {c.btnEnter, c.btnExit}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(btnEnter_, &QPushButton::clicked, this, &MainWindow::runEnterAction);
-    connect(btnExit_, &QPushButton::clicked, this, [this] { controller_.BtnExitClick(); });
+    connect(c.btnEnter, &QPushButton::clicked, this, &MainWindow::runEnterAction);
+    connect(c.btnExit, &QPushButton::clicked, this, [this] { controller_.BtnExitClick(); });
 
     // Every child of the sign-in screen starts hidden.
-    for (QWidget* w : {static_cast<QWidget*>(gbSex_), static_cast<QWidget*>(groupBoxUser_),
-                       static_cast<QWidget*>(groupBoxPasswrd_), static_cast<QWidget*>(btnEnter_),
-                       static_cast<QWidget*>(btnExit_)}) {
+    for (QWidget* w : {static_cast<QWidget*>(c.gbSex), static_cast<QWidget*>(c.groupBoxUser),
+                       static_cast<QWidget*>(c.groupBoxPasswrd), static_cast<QWidget*>(c.btnEnter),
+                       static_cast<QWidget*>(c.btnExit)}) {
         w->hide();
     }
 
-    cbSex_->setAccessibleName(QStringLiteral("Пол обследуемого"));
-    ceDateBurn_->setAccessibleName(QStringLiteral("Дата рождения обследуемого"));
-    btnEnter_->setAccessibleName(QStringLiteral("Ввод"));
-    btnExit_->setAccessibleName(QStringLiteral("Выход"));
+    c.cbSex->setAccessibleName(QStringLiteral("Пол обследуемого"));
+    c.ceDateBurn->setAccessibleName(QStringLiteral("Дата рождения обследуемого"));
+    c.btnEnter->setAccessibleName(QStringLiteral("Ввод"));
+    c.btnExit->setAccessibleName(QStringLiteral("Выход"));
+
+    applySpecs(kPasswordScreen, paPassword_);
+    // The group box of a field names it for assistive technology.
+    c.cbSex->setAccessibleDescription(c.gbSex->title());
+    // The entry selected during creation (entry 0), or since.
+    c.cbSex->setCurrentIndex(initialSexIndex_);
+    c.btnEnter->setIconSize(QSize(16, 16));
+    c.btnExit->setIconSize(QSize(16, 16));
+    c.tabChain = tabChainOf(kPasswordScreen, paPassword_);
 }
 
 void MainWindow::buildTestScreen() {
     makeControls(kTestScreen, paTest_);
-    gbInstr_ = controlOf<CaptionFrame>(paTest_, "gbInstr");
-    mInstruction_ = controlOf<QTextEdit>(paTest_, "mInstruction");
-    gbQuestions_ = controlOf<CaptionFrame>(paTest_, "gbQuestions");
-    scale_ = controlOf<AnswerScale>(paTest_, "paScale");
-    meLeft_ = controlOf<QPlainTextEdit>(paTest_, "meLeft");
-    meRight_ = controlOf<QPlainTextEdit>(paTest_, "meRight");
-    bbFinish_ = controlOf<QPushButton>(paTest_, "bbFinish");
-    bbStart_ = controlOf<QPushButton>(paTest_, "bbStart");
-    sbShotInstr_ = controlOf<HintStatusBar>(paTest_, "sbShotInstr");
+    auto& c = *(test_ = std::make_unique<TestControls>());
+    c.gbInstr = controlOf<CaptionFrame>(paTest_, "gbInstr");
+    c.mInstruction = controlOf<QTextEdit>(paTest_, "mInstruction");
+    c.gbQuestions = controlOf<CaptionFrame>(paTest_, "gbQuestions");
+    c.scale = controlOf<AnswerScale>(paTest_, "paScale");
+    c.meLeft = controlOf<QPlainTextEdit>(paTest_, "meLeft");
+    c.meRight = controlOf<QPlainTextEdit>(paTest_, "meRight");
+    c.bbFinish = controlOf<QPushButton>(paTest_, "bbFinish");
+    c.bbStart = controlOf<QPushButton>(paTest_, "bbStart");
+    c.sbShotInstr = controlOf<HintStatusBar>(paTest_, "sbShotInstr");
 
-    mInstruction_->setReadOnly(true);
-    mInstruction_->setAcceptRichText(false);
-    mInstruction_->setTabChangesFocus(false);
-    mInstruction_->setLineWrapMode(QTextEdit::NoWrap);
-    mInstruction_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.mInstruction->setReadOnly(true);
+    c.mInstruction->setAcceptRichText(false);
+    c.mInstruction->setTabChangesFocus(false);
+    c.mInstruction->setLineWrapMode(QTextEdit::NoWrap);
+    c.mInstruction->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* bars = new ScaledBarStyle();
-    bars->setParent(mInstruction_);
-    mInstruction_->verticalScrollBar()->setStyle(bars);
-    mInstruction_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bars->setParent(c.mInstruction);
+    c.mInstruction->verticalScrollBar()->setStyle(bars);
+    c.mInstruction->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The hard-broken lines are as wide as the box allows; keep the inner margin thin.
-    mInstruction_->document()->setDocumentMargin(1);
-    mInstruction_->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
-                                           Qt::TextSelectableByMouse);
-    mInstruction_->setFocusPolicy(Qt::StrongFocus);
-    QPalette white = mInstruction_->palette();
+    c.mInstruction->document()->setDocumentMargin(1);
+    c.mInstruction->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                            Qt::TextSelectableByMouse);
+    c.mInstruction->setFocusPolicy(Qt::StrongFocus);
+    QPalette white = c.mInstruction->palette();
     white.setColor(QPalette::Base, Qt::white);
-    mInstruction_->setPalette(white);
-    mInstruction_->setPlainText(instructionLines().join(QLatin1Char('\n')));
+    c.mInstruction->setPalette(white);
+    c.mInstruction->setPlainText(instructionLines().join(QLatin1Char('\n')));
     instructionLines_ = int(instructionLines().size());
-    mInstruction_->setAccessibleName(QStringLiteral("Инструкция"));
+    c.mInstruction->setAccessibleName(QStringLiteral("Инструкция"));
 
-    scale_->setAccessibleName(QStringLiteral("Шкала оценок 2 1 0 1 2"));
-    scale_->setOnPress([this] { controller_.sbAnswerSelectClick(); });
-    for (QPlainTextEdit* me : {meLeft_, meRight_}) {
+    c.scale->setAccessibleName(QStringLiteral("Шкала оценок 2 1 0 1 2"));
+    c.scale->setOnPress([this] { controller_.sbAnswerSelectClick(); });
+    for (QPlainTextEdit* me : {c.meLeft, c.meRight}) {
         me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         me->setWordWrapMode(QTextOption::WordWrap);
         me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,100 +262,45 @@ void MainWindow::buildTestScreen() {
         me->setReadOnly(true);
         me->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
-    for (QWidget* box : {static_cast<QWidget*>(mInstruction_), static_cast<QWidget*>(meLeft_),
-                         static_cast<QWidget*>(meRight_)}) {
+    for (QWidget* box : {static_cast<QWidget*>(c.mInstruction), static_cast<QWidget*>(c.meLeft),
+                         static_cast<QWidget*>(c.meRight)}) {
         FocusMark::attach(box);
     }
-    meLeft_->setAccessibleName(QStringLiteral("Высказывание 1"));
-    meRight_->setAccessibleName(QStringLiteral("Высказывание 2"));
+    c.meLeft->setAccessibleName(QStringLiteral("Высказывание 1"));
+    c.meRight->setAccessibleName(QStringLiteral("Высказывание 2"));
 
-    bbFinish_->setEnabled(false);
-    for (QPushButton* b : {bbFinish_, bbStart_}) {
+    c.bbFinish->setEnabled(false);
+    for (QPushButton* b : {c.bbFinish, c.bbStart}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    bbFinish_->setAccessibleName(QStringLiteral("Продолжение"));
-    bbStart_->setAccessibleName(QStringLiteral("Старт"));
-    connect(bbFinish_, &QPushButton::clicked, this, [this] { controller_.bbFinishClick(); });
-    connect(bbStart_, &QPushButton::clicked, this, [this] { controller_.bbStartClick(); });
+    c.bbFinish->setAccessibleName(QStringLiteral("Продолжение"));
+    c.bbStart->setAccessibleName(QStringLiteral("Старт"));
+    connect(c.bbFinish, &QPushButton::clicked, this, [this] { controller_.bbFinishClick(); });
+    connect(c.bbStart, &QPushButton::clicked, this, [this] { controller_.bbStartClick(); });
 
-    sbShotInstr_->setAccessibleName(QStringLiteral("Строка подсказки"));
+    c.sbShotInstr->setAccessibleName(QStringLiteral("Строка подсказки"));
     for (int i = 0; i < 2; ++i) {
-        statusPanels_[i] = sbShotInstr_->panel(i);
-        statusPanels_[i]->setObjectName(QStringLiteral("sbShotInstrPanel%1").arg(i));
+        c.statusPanels[i] = c.sbShotInstr->panel(i);
+        c.statusPanels[i]->setObjectName(QStringLiteral("sbShotInstrPanel%1").arg(i));
     }
-    statusPanels_[0]->setAccessibleName(QStringLiteral("Ход работы"));
-    statusPanels_[1]->setAccessibleName(QStringLiteral("Подсказка"));
-}
+    c.statusPanels[0]->setAccessibleName(QStringLiteral("Ход работы"));
+    c.statusPanels[1]->setAccessibleName(QStringLiteral("Подсказка"));
 
-void MainWindow::applySpecs() {
-    auto apply = [this](const ControlSpec& spec) {
-        QWidget* w = findChild<QWidget*>(QString::fromLatin1(spec.name));
-        if (w == nullptr) {
-            return;
-        }
-        setDesignGeometry(w, spec.geometry);
-        setDesignFont(w, designFont(spec.face, spec.pixelSize, spec.bold), spec.pixelSize);
-        setCaptionColour(w, spec.maroon ? kMaroon : QColor(Qt::black));
-        // An empty text in the tables is no design text: the control keeps what it was built
-        // with (the instruction).
-        if (spec.text[0] != '\0') {
-            setControlText(w, QString::fromUtf8(spec.text));
-        }
-    };
-    for (const auto& spec : kPasswordScreen) {
-        apply(spec);
-    }
-    for (const auto& spec : kTestScreen) {
-        apply(spec);
-    }
-    // The group box of a field names it for assistive technology.
-    cbSex_->setAccessibleDescription(gbSex_->title());
-    // Entry 0 is selected during creation.
-    cbSex_->setCurrentIndex(0);
-    btnEnter_->setIconSize(QSize(16, 16));
-    btnExit_->setIconSize(QSize(16, 16));
-}
-
-void MainWindow::applyTabOrder() {
-    std::vector<const ControlSpec*> specs;
-    for (const auto& spec : kPasswordScreen) {
-        specs.push_back(&spec);
-    }
-    for (const auto& spec : kTestScreen) {
-        specs.push_back(&spec);
-    }
-    // Depth first through each parent's children in their designed tab order.
-    std::vector<QWidget*> chain;
-    auto walk = [&](auto&& self, const char* parent) -> void {
-        std::vector<const ControlSpec*> children;
-        std::copy_if(specs.begin(), specs.end(), std::back_inserter(children),
-                     [parent](const ControlSpec* s) { return qstrcmp(s->parent, parent) == 0; });
-        std::stable_sort(children.begin(), children.end(),
-                         [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-        for (const ControlSpec* s : children) {
-            QWidget* w = findChild<QWidget*>(QString::fromLatin1(s->name));
-            if (w != nullptr && (w->focusPolicy() & Qt::TabFocus)) {
-                chain.push_back(w);
-            }
-            self(self, s->name);
-        }
-    };
-    walk(walk, "PaPassword");
-    passwordChain_ = chain;
-    chain.clear();
-    walk(walk, "paTest");
-    testChain_ = chain;
-    // Each screen's chain on its own; focusNextPrevChild keeps Tab within the screen in front.
-    for (const auto* screen : {&passwordChain_, &testChain_}) {
-        for (std::size_t i = 1; i < screen->size(); ++i) {
-            QWidget::setTabOrder((*screen)[i - 1], (*screen)[i]);
-        }
+    applySpecs(kTestScreen, paTest_);
+    c.tabChain = tabChainOf(kTestScreen, paTest_);
+    c.sbShotInstr->setGeometry(DesignScale::of(this).statusBar(size()));
+    // The test screen's controls are visible (behind the sign-in screen until the test
+    // begins); made after the screen itself was shown, they need telling.
+    for (QWidget* w : {static_cast<QWidget*>(c.gbInstr), static_cast<QWidget*>(c.gbQuestions),
+                       static_cast<QWidget*>(c.bbFinish), static_cast<QWidget*>(c.bbStart),
+                       static_cast<QWidget*>(c.sbShotInstr)}) {
+        w->show();
     }
 }
 
 const std::vector<QWidget*>& MainWindow::frontTabChain() const {
-    return passwordInFront_ ? passwordChain_ : testChain_;
+    return passwordInFront_ ? signIn().tabChain : testScreen().tabChain;
 }
 
 bool MainWindow::focusNextPrevChild(bool next) {
@@ -274,7 +311,7 @@ bool MainWindow::focusNextPrevChild(bool next) {
     };
     const auto at = std::find_if(chain.begin(), chain.end(), holds);
     // The instruction box takes the Tab key itself: the focus stays in it.
-    if (at != chain.end() && *at == mInstruction_) {
+    if (at != chain.end() && !passwordInFront_ && *at == testScreen().mInstruction) {
         return true;
     }
     auto reachable = [](const QWidget* w) { return w->isVisible() && w->isEnabled(); };
@@ -308,8 +345,9 @@ void MainWindow::layoutScreens() {
     if (scale != DesignScale::of(this)) {
         scale.apply(this);
     }
-    if (sbShotInstr_ != nullptr) {
-        sbShotInstr_->setGeometry(scale.statusBar(size()));
+    // The test screen places its status bar when it is made.
+    if (test_ != nullptr) {
+        test_->sbShotInstr->setGeometry(scale.statusBar(size()));
     }
 }
 

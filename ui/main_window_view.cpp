@@ -35,7 +35,7 @@ QString fromUtf8(std::string_view text) {
 QWidget* MainWindow::widgetOf(Element element) const {
     // Each control's objectName is its element's name.
     const std::string_view name = elementName(element);
-    return findChild<QWidget*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    return control(QString::fromLatin1(name.data(), qsizetype(name.size())));
 }
 
 void MainWindow::releaseFocusFrom(QWidget* widget) {
@@ -84,7 +84,7 @@ void MainWindow::clearText(Element element) {
 }
 
 void MainWindow::disablePasswordMask() {
-    editPassword_->setEchoMode(QLineEdit::Normal);
+    signIn().editPassword->setEchoMode(QLineEdit::Normal);
 }
 
 void MainWindow::setFocus(Element element) {
@@ -98,13 +98,13 @@ void MainWindow::setFocus(Element element) {
 
 void MainWindow::setFinishEnabled(bool enabled) {
     if (!enabled) {
-        releaseFocusFrom(bbFinish_);
+        releaseFocusFrom(testScreen().bbFinish);
     }
-    bbFinish_->setEnabled(enabled);
+    testScreen().bbFinish->setEnabled(enabled);
 }
 
 bool MainWindow::finishEnabled() const {
-    return bbFinish_->isEnabled();
+    return testScreen().bbFinish->isEnabled();
 }
 
 void MainWindow::bringPasswordScreenToFront() {
@@ -118,16 +118,22 @@ void MainWindow::sendPasswordScreenToBack() {
 }
 
 void MainWindow::setStatusText(StatusPanel panel, std::string_view text) {
-    statusPanels_[static_cast<int>(panel)]->setText(fromUtf8(text));
+    testScreen().statusPanels[static_cast<int>(panel)]->setText(fromUtf8(text));
 }
 
 int MainWindow::sexIndex() const {
     // With an editable text part, the entry chosen is the one the text names exactly.
-    return cbSex_->findText(cbSex_->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return signIn().cbSex->findText(signIn().cbSex->currentText(),
+                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 void MainWindow::setSexIndex(int index) {
-    cbSex_->setCurrentIndex(index);
+    // Selected now, or when the list is made: creation selects entry 0 long before anyone
+    // needs the list.
+    initialSexIndex_ = index;
+    if (signIn_ != nullptr) {
+        signIn_->cbSex->setCurrentIndex(index);
+    }
 }
 
 void MainWindow::closeWindow() {
@@ -135,36 +141,38 @@ void MainWindow::closeWindow() {
 }
 
 void MainWindow::clearInstruction() {
-    mInstruction_->clear();
+    testScreen().mInstruction->clear();
     instructionCentred_ = false;
     instructionLines_ = 0;
 }
 
 void MainWindow::setInstructionFont(int pixelSize, bool bold, Rgb colour) {
+    QTextEdit* box = testScreen().mInstruction;
     // The face stays; size, weight and colour change.
-    QFont font = mInstruction_->font();
+    QFont font = box->font();
     font.setBold(bold);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    setDesignFont(mInstruction_, font, pixelSize);
-    mInstruction_->document()->setDefaultFont(mInstruction_->font());
-    QPalette p = mInstruction_->palette();
+    setDesignFont(box, font, pixelSize);
+    box->document()->setDefaultFont(box->font());
+    QPalette p = box->palette();
     p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
-    mInstruction_->setPalette(p);
+    box->setPalette(p);
 }
 
 void MainWindow::centreInstruction() {
+    QTextEdit* box = testScreen().mInstruction;
     instructionCentred_ = true;
-    QTextOption option = mInstruction_->document()->defaultTextOption();
+    QTextOption option = box->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
-    mInstruction_->document()->setDefaultTextOption(option);
-    mInstruction_->setLineWrapMode(QTextEdit::WidgetWidth);
+    box->document()->setDefaultTextOption(option);
+    box->setLineWrapMode(QTextEdit::WidgetWidth);
 }
 
 void MainWindow::appendInstructionLine(std::string_view line) {
     // As a list of lines: the first line fills the empty box, each later one starts a block.
-    QTextDocument* document = mInstruction_->document();
+    QTextDocument* document = testScreen().mInstruction->document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     if (instructionLines_ > 0) {
@@ -180,19 +188,19 @@ void MainWindow::appendInstructionLine(std::string_view line) {
 }
 
 void MainWindow::createScaleButtons() {
-    scale_->createButtons();
+    testScreen().scale->createButtons();
 }
 
 void MainWindow::clearScale() {
-    scale_->clear();
+    testScreen().scale->clear();
 }
 
 bool MainWindow::scaleButtonDown(int n) const {
-    return scale_->isDown(n);
+    return testScreen().scale->isDown(n);
 }
 
 void MainWindow::setScaleCaptionColour(int n, Rgb colour) {
-    scale_->setCaptionColour(n, colour);
+    testScreen().scale->setCaptionColour(n, colour);
 }
 
 void MainWindow::switchToRussianLayout() {

@@ -27,8 +27,9 @@ public:
     TestController& controller() { return window().controller(); }
     const TestState& state() { return controller().state(); }
 
+    // A control of the main window by name, made with its screen if it is not made yet.
     template <typename T> T* find(const char* name) {
-        T* w = window().findChild<T*>(QString::fromLatin1(name));
+        T* w = qobject_cast<T*>(window().control(QString::fromLatin1(name)));
         if (w == nullptr) {
             qFatal("no control named %s", name);
         }

@@ -110,7 +110,7 @@ public:
     using QWidget::setVisible;
 
 signals:
-    // Creation is complete: the controls exist and the creation handler has run.
+    // Creation is complete: the creation handler has run.
     void created();
     // The window has closed; the program ends.
     void closed();

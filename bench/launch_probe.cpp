@@ -1,7 +1,8 @@
 // launch_probe PROGRAM: starts PROGRAM and prints, in milliseconds from exec, when its window
-// is mapped and when it first shows a complete, stable screen, then its proportional set size
-// and private memory (kB) and the shared libraries it has mapped at that moment; then closes its
+// is mapped and when it first shows a complete, stable screen, then its memory (kB: see
+// process_memory.h) and the shared libraries it has mapped at that moment; then closes its
 // window with Alt+F4, as the user would, and prints the milliseconds until the process is gone.
+#include "bench/process_memory.h"
 #include "bench/x11_capture.h"
 
 #include <X11/extensions/XTest.h>
@@ -90,12 +91,13 @@ int main(int argc, char** argv) {
 
     const double stable = bench::waitForStableScreen(d, w, start);
     const double content = stable < 0 ? -1 : stable - start;
-    const bench::Memory memory = bench::memoryOf(pid);
+    const bench::Memory memory = bench::memoryOf(pid, bench::sessionProcesses());
     const long libraries = sharedLibraries(pid);
     const double closed = closeWithAltF4(d, w, pid);
-    std::printf("mapped_ms=%.1f content_ms=%.1f pss_kb=%ld private_kb=%ld libraries=%ld "
-                "close_ms=%.1f\n",
-                mapped, content, memory.pssKb, memory.privateKb, libraries, closed);
+    std::printf("mapped_ms=%.1f content_ms=%.1f pss_kb=%ld private_kb=%ld session_kb=%ld "
+                "libraries=%ld close_ms=%.1f\n",
+                mapped, content, memory.pssKb, memory.privateKb, memory.sessionKb, libraries,
+                closed);
     XCloseDisplay(d);
     return content < 0 ? 1 : 0;
 }

@@ -2,8 +2,8 @@
 """Measures the program against the floor (a one-label Qt Widgets program), side by side.
 
 Run inside tests/x11/x-session.sh (bench/run.sh does it). Prints, as medians over alternating
-runs: launch to first complete screen, proportional set size, private memory and shared
-libraries mapped once that screen is shown, and the time from Alt+F4 (sent while the start sound
+runs: launch to first complete screen, proportional set size, private memory, the session
+figure (bench/process_memory.h) and shared libraries mapped once that screen is shown, and the time from Alt+F4 (sent while the start sound
 plays) to the process gone, for both and as ratios; the time from a right-click to the window
 menu drawn and from "О программе" to the About box drawn; then the click-to-next-pair times of
 a whole run and the memory at its end; then the core's figures. With --previous, another build
@@ -30,18 +30,7 @@ def xdotool(*args):
                           check=True).stdout.strip()
 
 
-def memory_kb(pid):
-    """Proportional set size and private memory of a process, in kB."""
-    figures = {}
-    with open(f"/proc/{pid}/smaps_rollup") as rollup:
-        for line in rollup:
-            key, _, rest = line.partition(":")
-            if key in ("Pss", "Private_Clean", "Private_Dirty"):
-                figures[key] = int(rest.split()[0])
-    return figures["Pss"], figures["Private_Clean"] + figures["Private_Dirty"]
-
-
-def click_run(program, click_probe, env):
+def click_run(program, click_probe, memory_probe, env):
     """Brings the program to pair 1 with xdotool, then lets click_probe time the 75 pairs; returns
     its figures and the program's memory at the end of the run."""
     process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
@@ -78,7 +67,7 @@ def click_run(program, click_probe, env):
         if out.returncode != 0:
             raise RuntimeError(out.stderr.strip())
         time.sleep(0.5)  # the finish screen drawn and settled
-        return out.stdout.strip(), memory_kb(process.pid)
+        return out.stdout.strip(), probe(memory_probe, str(process.pid), env)
     finally:
         process.terminate()
         process.wait(10)
@@ -98,6 +87,7 @@ def main():
     launch_probe = os.path.join(args.build, "bench", "launch_probe")
     menu_probe = os.path.join(args.build, "bench", "menu_probe")
     click_probe = os.path.join(args.build, "bench", "click_probe")
+    memory_probe = os.path.join(args.build, "bench", "memory_probe")
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb",  # and no credentials from this machine
                XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
@@ -124,6 +114,7 @@ def main():
                                ("content_ms", "first screen (ms)", 1.05),
                                ("pss_kb", "PSS at first screen (kB)", 1.10),
                                ("private_kb", "private at first screen (kB)", None),
+                               ("session_kb", "session at first screen (kB)", None),
                                ("libraries", "shared libraries", None),
                                ("close_ms", "Alt+F4 to exit (ms)", None)):
         f = median(figures["floor"], key)
@@ -150,13 +141,13 @@ def main():
     ends = {name: [] for name in programs}
     for _ in range(args.whole_runs):
         for name, path in programs.items():
-            ends[name].append(click_run(path, click_probe, env))
+            ends[name].append(click_run(path, click_probe, memory_probe, env))
     for name, runs in ends.items():
         print(f"{name}: {runs[0][0]}  (target p95 <= 8 ms)")
-        pss = statistics.median(memory[0] for _, memory in runs)
-        private = statistics.median(memory[1] for _, memory in runs)
-        print(f"{name}: at the end of a whole run, medians of {len(runs)}: pss_kb={pss:.0f} "
-              f"private_kb={private:.0f}")
+        figures_at_end = " ".join(
+            f"{key}={statistics.median(memory[key] for _, memory in runs):.0f}"
+            for key in ("pss_kb", "private_kb", "session_kb"))
+        print(f"{name}: at the end of a whole run, medians of {len(runs)}: {figures_at_end}")
     print()
     sys.stdout.flush()
     subprocess.run([os.path.join(args.build, "bench", "core_bench"),

@@ -3,8 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <fstream>
-#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -100,27 +98,6 @@ double waitForStableScreen(Display* d, Window w, double start) {
         usleep(useconds_t(kPollMs * 1000));
     }
     return -1;
-}
-
-Memory memoryOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    Memory m;
-    long privateClean = -1, privateDirty = -1;
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto field = [&line](const char* key, long& value) {
-            if (line.rfind(key, 0) == 0) {
-                value = std::stol(line.substr(std::char_traits<char>::length(key)));
-            }
-        };
-        field("Pss:", m.pssKb);
-        field("Private_Clean:", privateClean);
-        field("Private_Dirty:", privateDirty);
-    }
-    if (privateClean >= 0 && privateDirty >= 0) {
-        m.privateKb = privateClean + privateDirty;
-    }
-    return m;
 }
 
 Fingerprint fingerprint(Display* d, Window w, int x, int y, unsigned width, unsigned height) {

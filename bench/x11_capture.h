@@ -42,11 +42,4 @@ bool windowGeometry(Display* d, Window w, int& rootX, int& rootY, unsigned& widt
 // when that picture first appeared, or -1 after a long wait.
 double waitForStableScreen(Display* d, Window w, double start);
 
-// The kernel's figures of a process now, in kB: proportional set size and private pages.
-struct Memory {
-    long pssKb = -1;
-    long privateKb = -1;
-};
-Memory memoryOf(pid_t pid);
-
 } // namespace bench

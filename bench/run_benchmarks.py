@@ -143,7 +143,11 @@ def main():
         for name, path in programs.items():
             ends[name].append(click_run(path, click_probe, memory_probe, env))
     for name, runs in ends.items():
-        print(f"{name}: {runs[0][0]}  (target p95 <= 8 ms)")
+        clicks = [dict(f.split("=") for f in out.split()[1:]) for out, _ in runs]
+        summary = " ".join(f"{key}={statistics.median(float(c[key]) for c in clicks):.2f}"
+                           for key in ("median", "p95", "max"))
+        print(f"{name}: click to next pair (ms), medians of {len(runs)} whole runs: {summary}"
+              "  (target p95 <= 8 ms)")
         figures_at_end = " ".join(
             f"{key}={statistics.median(memory[key] for _, memory in runs):.0f}"
             for key in ("pss_kb", "private_kb", "session_kb"))

@@ -1,0 +1,60 @@
+#include "platform/window_manager.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace velmora {
+
+namespace {
+
+// The window a window's _NET_SUPPORTING_WM_CHECK names, or None. No error handler is needed:
+// asking about a window that is gone only fails the request.
+::Window checkWindowOf(Display* display, ::Window window, Atom check) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ::Window named = None;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+        named = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return named;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
+bool windowManagerRuns() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || x11->display() == nullptr) {
+        return true;
+    }
+    Display* display = x11->display();
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const ::Window named = checkWindowOf(display, DefaultRootWindow(display), check);
+    if (named == None) {
+        return false;
+    }
+    // A window manager that was killed leaves the root's property behind: its check window,
+    // gone with it, no longer names itself.
+    XSync(display, False);
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreErrors);
+    const bool live = checkWindowOf(display, named, check) == named;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return live;
+}
+
+} // namespace velmora

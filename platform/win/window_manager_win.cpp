@@ -1,0 +1,10 @@
+#include "platform/window_manager.h"
+
+namespace velmora {
+
+// The desktop window manager is always there on Windows.
+bool windowManagerRuns() {
+    return true;
+}
+
+} // namespace velmora

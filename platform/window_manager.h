@@ -1,0 +1,11 @@
+#pragma once
+
+namespace velmora {
+
+// Whether a window manager runs on the display the program's windows are on: one that frames,
+// places, maximises and focuses them. On X11 it is there while the root window names a live
+// check window (_NET_SUPPORTING_WM_CHECK); a bare X session has none, and the program then does
+// that work itself. Elsewhere (Windows, Wayland, offscreen) the system always does it.
+bool windowManagerRuns();
+
+} // namespace velmora

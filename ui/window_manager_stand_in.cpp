@@ -27,6 +27,16 @@ bool closeKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_F4 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
 }
 
+// The application's visible main window other than the given one, if any.
+QWidget* mainWindow(const QWidget* other) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != other && top->isVisible() && top->windowType() == Qt::Window) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 WindowManagerStandIn::WindowManagerStandIn(QObject* parent) : QObject(parent) {}
@@ -92,13 +102,21 @@ void WindowManagerStandIn::place(QWidget* window) {
         }
         return;
     }
-    if (window->parentWidget() == nullptr && window->windowType() == Qt::Window &&
-        !(window->windowState() & Qt::WindowMinimized)) {
-        QRect centred(QPoint(), window->size());
-        centred.moveCenter(whole.center());
-        if (window->pos() != centred.topLeft()) {
-            window->move(centred.topLeft());
-        }
+    if (window->windowState() & Qt::WindowMinimized) {
+        return;
+    }
+    // A dialog over the window it belongs to, a main window on its screen; Qt's own guess for
+    // a dialog allows for a title bar that is not there.
+    const QWidget* owner =
+        window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    if (owner == nullptr && window->windowType() == Qt::Dialog) {
+        owner = mainWindow(window);
+    }
+    const QRect over = owner != nullptr && owner->isVisible() ? owner->geometry() : whole;
+    QRect centred(QPoint(), window->size());
+    centred.moveCenter(over.center());
+    if (window->pos() != centred.topLeft()) {
+        window->move(centred.topLeft());
     }
 }
 
@@ -107,13 +125,7 @@ void WindowManagerStandIn::activateMainWindow(const QWidget* gone) {
     // else the main window.
     QWidget* owner = gone->parentWidget() != nullptr ? gone->parentWidget()->window() : nullptr;
     if (owner == nullptr || !owner->isVisible()) {
-        owner = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top != gone && top->isVisible() && top->windowType() == Qt::Window) {
-                owner = top;
-                break;
-            }
-        }
+        owner = mainWindow(gone);
     }
     if (owner != nullptr) {
         owner->activateWindow();

@@ -177,6 +177,59 @@ def about_and_ok(window, pid, sw, sh, args, centred_check):
           "Return presses OK")
 
 
+def focus_is(window):
+    return wait_until(lambda: run("xdotool", "getwindowfocus", check_rc=False) == window, 5) \
+        is not None
+
+
+def calendar(args, window, sw, sh):
+    """The calendar drops down from its button, whole on the screen, takes the keys, and Esc
+    gives the keyboard back to the window."""
+    factor, ox, oy = design_geometry.scale(sw, sh)
+    button = (ox + round((303 + 179 + 137 - 12) * factor), oy + round((120 + 30 + 14) * factor))
+    before = viewable_top_levels()
+    e2e_run.click(window, *button)
+    popup = wait_until(lambda: viewable_top_levels() - before, 5)
+    check(popup is not None and len(popup) == 1, "the calendar button opens the calendar")
+    if popup:
+        g = client_geometry(next(iter(popup)))
+        check(g is not None and g[0] >= 0 and g[1] >= 0 and g[0] + g[2] <= sw and
+              g[1] + g[3] <= sh, f"the calendar lies on the screen ({g})")
+        shoot(args, "calendar")
+    key("Escape")
+    check(wait_until(lambda: viewable_top_levels() == before, 5) is not None,
+          "Esc closes the calendar")
+    check(focus_is(window), "the window has the keyboard again after the calendar")
+
+
+def error_box(args, window, pid, sw, sh):
+    """An invalid birth date: the error box comes up centred, with the keyboard, and its OK
+    gives the keyboard back to the window; the date is then cleared, which passes."""
+    e2e_run.click(window, *design_geometry.centre("ceDateBurn", sw, sh))
+    before = e2e_run.visible_windows(pid)
+    key("End", "shift+Home", "3", "1", "x", "x", "Return")
+
+    def box():
+        for w in e2e_run.visible_windows(pid) - before:
+            if run("xdotool", "getwindowname", w, check_rc=False) == "Velmora.Demo":
+                return w
+        return None
+    found = wait_until(box, 10)
+    check(found is not None, "an invalid birth date brings up the error box")
+    if found is None:
+        return
+    g = client_geometry(found)
+    check(g is not None and abs(2 * g[0] + g[2] - sw) <= 2 and abs(2 * g[1] + g[3] - sh) <= 2,
+          f"the error box is centred on the screen ({g})")
+    check(focus_is(found), "the error box has the keyboard focus")
+    shoot(args, "error-box")
+    key("Return")
+    check(wait_until(lambda: found not in e2e_run.visible_windows(pid), 5) is not None,
+          "Return closes the error box")
+    check(focus_is(window), "the window has the keyboard again after the error box")
+    key("End", "shift+Home", "BackSpace")
+
+
 def whole_run(args, session, sw, sh):
     found = main_window()
     check(found is not None, "the session shows the program's window")
@@ -201,8 +254,12 @@ def whole_run(args, session, sw, sh):
           pixel(args.probe, gx - 3, gy + 30) != (255, 255, 255),
           f"the design is scaled and centred: the user field at ({ux}, {uy})")
     shoot(args, "subject-entry")
-    # Typed where the focus is: the code, Tab, the surname, Enter.
-    key("1", "7", "Tab", "4", "2", "Return")
+    # Typed where the focus is: the code, Tab, the surname; then the birth date's calendar and
+    # error box, and Enter.
+    key("1", "7", "Tab", "4", "2")
+    calendar(args, window, sw, sh)
+    error_box(args, window, pid, sw, sh)
+    key("Return")
     check(wait_until(lambda: e2e_run.start_button_drawn(window), 5) is not None,
           "the subject entry typed with the keyboard begins the test")
     shoot(args, "instruction")

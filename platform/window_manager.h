@@ -1,5 +1,7 @@
 #pragma once
 
+class QWindow;
+
 namespace velmora {
 
 // Whether a window manager runs on the display the program's windows are on: one that frames,
@@ -7,5 +9,9 @@ namespace velmora {
 // check window (_NET_SUPPORTING_WM_CHECK); a bare X session has none, and the program then does
 // that work itself. Elsewhere (Windows, Wayland, offscreen) the system always does it.
 bool windowManagerRuns();
+
+// Where no window manager frames a dialog, the window system draws a one-pixel line round it,
+// so that it stands apart from the window under it. Does nothing elsewhere than on X11.
+void outlineUnframedWindow(QWindow* window);
 
 } // namespace velmora

@@ -59,6 +59,9 @@ bool WindowManagerStandIn::eventFilter(QObject* watched, QEvent* event) {
                     return;
                 }
                 place(widget);
+                if (shown && widget->windowType() == Qt::Dialog) {
+                    outlineUnframedWindow(widget->windowHandle());
+                }
                 if (shown) {
                     // The window a person just saw come up takes the keyboard.
                     widget->activateWindow();

@@ -1,6 +1,7 @@
 #include "platform/window_manager.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -55,6 +56,19 @@ bool windowManagerRuns() {
     XSync(display, False);
     XSetErrorHandler(previous);
     return live;
+}
+
+void outlineUnframedWindow(QWindow* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->display() == nullptr || window == nullptr) {
+        return;
+    }
+    Display* display = x11->display();
+    const auto id = static_cast<::Window>(window->winId());
+    // The server draws the border outside the window: nothing inside it moves.
+    XSetWindowBorder(display, id, BlackPixel(display, DefaultScreen(display)));
+    XSetWindowBorderWidth(display, id, 1);
+    XFlush(display);
 }
 
 } // namespace velmora

@@ -7,4 +7,6 @@ bool windowManagerRuns() {
     return true;
 }
 
+void outlineUnframedWindow(QWindow*) {}
+
 } // namespace velmora

@@ -10,6 +10,11 @@ namespace velmora {
 // that work itself. Elsewhere (Windows, Wayland, offscreen) the system always does it.
 bool windowManagerRuns();
 
+// Whether a window manager runs that cannot maximise a window (one that does not name the
+// maximised states among those it supports, as some kiosk window managers, which size every
+// window themselves): the window then has the size it gives it. False where none runs.
+bool windowManagerIgnoresMaximised();
+
 // Where no window manager frames a dialog, the window system draws a one-pixel line round it,
 // so that it stands apart from the window under it. Does nothing elsewhere than on X11.
 void outlineUnframedWindow(QWindow* window);

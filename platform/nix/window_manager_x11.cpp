@@ -58,6 +58,35 @@ bool windowManagerRuns() {
     return live;
 }
 
+bool windowManagerIgnoresMaximised() {
+    if (windowManagerRuns()) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        Display* display = x11->display();
+        const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+        const Atom wanted[2] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                                XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        int found = 0;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False,
+                               XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                found += atoms[i] == wanted[0] || atoms[i] == wanted[1] ? 1 : 0;
+            }
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return found < 2;
+    }
+    return false;
+}
+
 void outlineUnframedWindow(QWindow* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->display() == nullptr || window == nullptr) {

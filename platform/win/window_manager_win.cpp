@@ -7,6 +7,10 @@ bool windowManagerRuns() {
     return true;
 }
 
+bool windowManagerIgnoresMaximised() {
+    return false;
+}
+
 void outlineUnframedWindow(QWindow*) {}
 
 } // namespace velmora

@@ -17,6 +17,8 @@ does, with the installed programs first on PATH and the session's stderr in a lo
   but the program's own window menu, and the X server and the session stay;
 - the operator's way out (closed before a subject is registered) ends the session.
 
+With --kiosk-wm a window manager runs that sizes every window itself and cannot maximise one
+(matchbox): the window has the whole screen with the design scaled to it.
 With --backoff the program cannot start at all: the session starts it again after 1, 2 and 4
 seconds, says why on its log, and a SIGTERM ends the session at once, also while it waits.
 With --shots DIR it keeps screenshots of the station's screens there.
@@ -81,6 +83,21 @@ def shoot(args, name):
 
 def pixel(probe, x, y):
     return tuple(int(v) for v in run(probe, "pixel", str(x), str(y)).split())
+
+
+WHITE = (255, 255, 255)
+
+
+def fields_in_place(probe, sw, sh):
+    """Whether the sign-in screen's two fields are drawn where the scale rule puts them: white
+    at both ends of the first and in the second, the window's grey just left of its box. At
+    the design's own size the first field's right end is bare window on a larger screen."""
+    ux, uy, uw, uh = design_geometry.rect("EditUser", sw, sh)
+    gx, gy, _, _ = design_geometry.rect("GroupBoxUser", sw, sh)
+    inside = [(ux + 6, uy + uh // 2), (ux + uw - 6, uy + uh // 2),
+              design_geometry.centre("EditPassword", sw, sh)]
+    return all(pixel(probe, x, y) == WHITE for x, y in inside) and \
+        pixel(probe, gx - 3, gy + 30) != WHITE
 
 
 class Session:
@@ -246,13 +263,9 @@ def whole_run(args, session, sw, sh):
     about_and_ok(window, pid, sw, sh, args, centred_check=True)
     check(wait_until(lambda: e2e_run.active_layout(args.probe) == "ru", 10) is not None,
           "the layout is ru after sign-in")
-    # The sign-in screen's fields where the scale rule draws them: white inside the user
-    # field, the window's grey just left of its group box.
-    ux, uy = design_geometry.centre("EditUser", sw, sh)
-    gx, gy, _, _ = design_geometry.rect("GroupBoxUser", sw, sh)
-    check(wait_until(lambda: pixel(args.probe, ux, uy) == (255, 255, 255), 5) is not None and
-          pixel(args.probe, gx - 3, gy + 30) != (255, 255, 255),
-          f"the design is scaled and centred: the user field at ({ux}, {uy})")
+    check(wait_until(lambda: fields_in_place(args.probe, sw, sh), 5) is not None,
+          f"the design is scaled and centred: the fields at "
+          f"{design_geometry.rect('EditUser', sw, sh)}")
     shoot(args, "subject-entry")
     # Typed where the focus is: the code, Tab, the surname; then the birth date's calendar and
     # error box, and Enter.
@@ -355,6 +368,52 @@ def station(args, work):
         print("session log:\n" + session.text(), flush=True)
 
 
+def kiosk_window_manager(args, work):
+    """Under a window manager that sizes every window itself and cannot maximise one, the
+    window has the whole screen and the design is scaled to it, not left at its own size."""
+    if not shutil.which("matchbox-window-manager"):
+        print("e2e station: SKIP: matchbox-window-manager is not installed")
+        return 77
+    wm = subprocess.Popen(["matchbox-window-manager", "-use_titlebar", "no"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    tree = install(args, work)
+    session = None
+    try:
+        check(wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                    check_rc=False), 10) is not None,
+              "the window manager runs")
+        session = Session(tree, work)
+        sw, sh = screen_size()
+        found = main_window()
+        check(found is not None, "the session shows the program's window")
+        if found is None:
+            return 1
+        window, pid = found
+        check(wait_until(lambda: client_geometry(window) == (0, 0, sw, sh), 10) is not None,
+              f"the window has the whole screen ({client_geometry(window)})")
+        before = e2e_run.visible_windows(pid)
+        e2e_run.click(window, 500, 40, button=3)
+        wait_until(lambda: e2e_run.visible_windows(pid) - before, 5)
+        key("Up", "Return")
+        about = e2e_run.find_window("About")
+        check(about is not None, "the About box opens from the window menu")
+        if about is not None:
+            check(focus_is(about), "the About box has the keyboard focus")
+            key("Return")
+        check(wait_until(lambda: fields_in_place(args.probe, sw, sh), 5) is not None,
+              f"the design is scaled to the screen: the fields at "
+              f"{design_geometry.rect('EditUser', sw, sh)}")
+        shoot(args, "kiosk-window-manager")
+        key("Escape")
+        check(session.ended(15) == 0, "closing before a subject is registered ends the session")
+    finally:
+        if session is not None:
+            session.stop()
+        wm.terminate()
+        wm.wait(10)
+    return None
+
+
 def backoff(args, work):
     tree = install(args, work)
     # A Qt platform that does not exist: the program ends at once, as one that cannot start.
@@ -391,12 +450,15 @@ def main():
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--probe", required=True)
     parser.add_argument("--backoff", action="store_true")
+    parser.add_argument("--kiosk-wm", action="store_true")
     parser.add_argument("--shots")
     args = parser.parse_args()
     e2e_run.PROBE[0] = args.probe
     work = tempfile.mkdtemp(prefix="velmora-station-")
     try:
-        (backoff if args.backoff else station)(args, work)
+        row = backoff if args.backoff else kiosk_window_manager if args.kiosk_wm else station
+        if row(args, work) == 77:
+            return 77
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"e2e: {'FAILED' if failures else 'passed'} ({len(failures)} failed checks)")

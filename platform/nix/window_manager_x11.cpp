@@ -59,8 +59,10 @@ bool windowManagerRuns() {
 }
 
 bool windowManagerIgnoresMaximised() {
-    if (windowManagerRuns()) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    // Not on X11 (Wayland, offscreen): the system maximises.
+    if (x11 != nullptr && x11->display() != nullptr && windowManagerRuns()) {
         Display* display = x11->display();
         const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
         const Atom wanted[2] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),

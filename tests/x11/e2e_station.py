@@ -342,6 +342,8 @@ def station(args, work):
               "the next subject's window covers the screen")
         back = time.monotonic() - closed
         print(f"the next subject's sign-in screen is back {back:.2f} s after Alt+F4", flush=True)
+        # The figure is printed above; the bound only catches a station that does not come
+        # back, generous for a loaded two-core machine.
         check(back < 10, "the next subject's screen is back within 10 s")
         samples = samples_of(recording, recorded)
         print(f"recorded {len(samples) / RATE:.1f} s; started at {started_at:.1f} s, finished at "
@@ -437,6 +439,7 @@ def backoff(args, work):
         stopped = time.monotonic()
         session.process.send_signal(signal.SIGTERM)
         status = session.ended(10)
+        # An 8-second wait is under way: ending well before it is over is ending at once.
         check(status == 0 and time.monotonic() - stopped < 3,
               f"SIGTERM ends the session at once while it waits ({status})")
     finally:

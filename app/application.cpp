@@ -1,10 +1,12 @@
 #include "app/application.h"
 
 #include "app/instance_lock.h"
+#include "app/station_exit.h"
 #include "platform/workstation_factory.h"
 #include "settings/credentials_setting.h"
 #include "ui/app_identity.h"
 #include "ui/design_font.h"
+#include "ui/window_manager_stand_in.h"
 
 #ifdef _WIN32
 #include "app/win/bundled_fonts.h"
@@ -79,6 +81,10 @@ int runApplication() {
         return 0;
     }
     prepareApplication();
+    // Watches every window from the first: on a display without a window manager it does
+    // that one's work.
+    WindowManagerStandIn standIn;
+    qApp->installEventFilter(&standIn);
     int status = 0;
     {
         const std::unique_ptr<Workstation> workstation = makeWorkstation();
@@ -99,6 +105,8 @@ int runApplication() {
         session.window().showMaximized();
         instance->publishWindow(session.window().winId());
         status = QApplication::exec();
+        status =
+            stationExitStatus(status, session.window().controller().state().Stage >= StageTest);
     }
     // Everything of ours is closed and restored by now; a sound still playing is not waited for.
     return status;

@@ -24,6 +24,12 @@ install(DIRECTORY desktop/gnome-shell/velmora@velmora.org
 install(DIRECTORY desktop/cinnamon/velmora@velmora.org
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cinnamon/extensions)
 
+# The station session: a login session that runs the program and nothing else, and the
+# command that is both its launcher and its set-up.
+install(PROGRAMS packaging/station/velmora-station DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/station/velmora-station.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xsessions)
+
 # Release builds carry debug information too (it does not change the code), so that the
 # package can ship stripped binaries and keep the information in velmora-dbgsym.
 function(velmora_release_debug_info dir)
@@ -80,7 +86,7 @@ add_custom_command(
   VERBATIM)
 
 # Manual pages, written in scdoc and installed gzipped as Debian wants them.
-set(VELMORA_MAN_PAGES velmora.1 velmora-credentials.1)
+set(VELMORA_MAN_PAGES velmora.1 velmora-credentials.1 velmora-station.1)
 set(man_outputs)
 foreach(page IN LISTS VELMORA_MAN_PAGES)
   set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.scd)
@@ -122,7 +128,10 @@ sign-in and to Russian from then on, sounds mark the start and the finish,
 and the pointer is parked in a corner at the end.
 
 The package also holds velmora-credentials, which sets the operator user name
-and password that sign-in accepts, for one account or for the whole station.")
+and password that sign-in accepts, for one account or for the whole station,
+and the station session: a login session without a desktop that shows the
+test and nothing else, one subject after another, with velmora-station to set
+a display manager to log the station's account in to it.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # Debian's names, which hold the epoch ("velmora_1:2.01_amd64.deb"): apt takes such a name for
 # a package name with an architecture, so packaging/deb-file-names.sh drops the epoch after

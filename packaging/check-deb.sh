@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that cpack left in a build folder: lintian finds no error or
 # warning in the package or its debug-symbols package, AppStream validates the installed tree
-# (metainfo, desktop entry, icons), and both manual pages render without a warning.
+# (metainfo, desktop entry, icons), and the manual pages render without a warning.
 #
 #   packaging/check-deb.sh [build/release]
 set -euo pipefail
@@ -32,5 +32,6 @@ dpkg-deb --extract "${debs[0]}" "$root"
 appstreamcli validate-tree --no-net "$root"
 
 "$here/check-man-page.sh" "$root"/usr/share/man/man1/velmora.1.gz \
-                          "$root"/usr/share/man/man1/velmora-credentials.1.gz
+                          "$root"/usr/share/man/man1/velmora-credentials.1.gz \
+                          "$root"/usr/share/man/man1/velmora-station.1.gz
 echo "check-deb: lintian, AppStream and the manual pages pass"

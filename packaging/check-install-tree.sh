@@ -12,7 +12,8 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 
 status=0
-for file in bin/velmora bin/velmora-credentials \
+for file in bin/velmora bin/velmora-credentials bin/velmora-station \
+            share/xsessions/velmora-station.desktop share/man/man1/velmora-station.1.gz \
             share/applications/org.velmora.Velmora.desktop \
             share/metainfo/org.velmora.Velmora.metainfo.xml \
             share/icons/hicolor/256x256/apps/org.velmora.Velmora.png \

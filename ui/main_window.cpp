@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "platform/window_manager.h"
 #include "ui/app_identity.h"
 #include "ui/caption_frame.h"
 #include "ui/date_edit.h"
@@ -280,7 +281,11 @@ void MainWindow::fitToScreen() {
             native->setSizeIncrement(step);
         }
     }
-    if (windowState() == Qt::WindowNoState && size() != restored) {
+    // A window manager that cannot maximise sizes the window itself and keeps that size
+    // against a request; asked anyway, it says nothing, and the layout would follow a size the
+    // window does not have.
+    if (windowState() == Qt::WindowNoState && size() != restored &&
+        !windowManagerIgnoresMaximised()) {
         resize(restored);
     }
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libpulse-dev libasound2-dev
-  libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
+  libsodium-dev libx11-dev libxkbfile-dev libxss-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   qt6-tools-dev qt6-l10n-tools
   scdoc gzip dpkg-dev file binutils

@@ -14,7 +14,7 @@ build_packages=(
 # dbus-x11: the fault table's row without a session bus needs the autolaunch it must not start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
-  xvfb x11-utils x11-xkb-utils xdotool openbox tint2
+  xvfb x11-utils x11-xkb-utils x11-xserver-utils xdotool openbox tint2
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber
   weston qt6-wayland

@@ -6,6 +6,8 @@
 
 class QPushButton;
 
+class QScreen;
+
 namespace velmora {
 
 class DesignScale;
@@ -36,8 +38,9 @@ protected:
 
 private:
     void OKButtonClick();
-    // Centres the box's frame, not only its client area, on the screen.
+    // Centres the box's frame, not only its client area, on the test's screen.
     void centreFrame();
+    const QScreen* testScreen() const;
 
     QPushButton* okButton_;
     const QWidget* scaleSource_ = nullptr;

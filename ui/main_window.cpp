@@ -9,6 +9,7 @@
 #include "ui/hint_status_bar.h"
 #include "ui/key_router.h"
 #include "ui/main_window_layout.h"
+#include "ui/screen_covers.h"
 #include "ui/system_menu.h"
 #include "ui/window_fit.h"
 
@@ -138,6 +139,9 @@ void MainWindow::FormCreate() {
     connect(systemMenu_, &SystemMenu::commandChosen, this, &MainWindow::WMSysCommand);
 #endif
     workstation_.hideTaskbar();
+    // Every other monitor covered, so that nothing there can be reached during the run.
+    covers_ = new ScreenCovers(this);
+    covers_->cover();
 #ifdef _WIN32
     win::refitMaximised(winId());
 #endif
@@ -224,6 +228,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         workstation_.showTaskbar();
+        if (covers_ != nullptr) {
+            covers_->uncover();
+        }
         if (aboutBox_ != nullptr) {
             aboutBox_->hide();
         }

@@ -13,8 +13,7 @@ namespace {
 
 QWidget* makeCover(QScreen* screen, const QColor& colour) {
     auto* cover = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                           Qt::WindowStaysOnTopHint |
-                                           Qt::WindowDoesNotAcceptFocus);
+                                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     cover->setObjectName(QStringLiteral("screenCover"));
     cover->setAttribute(Qt::WA_ShowWithoutActivating);
     cover->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,13 +6,32 @@ namespace velmora::win {
 namespace {
 
 HHOOK hook = nullptr;
+// Alt and Ctrl as the hook itself has seen them go down and up: the key state the system
+// keeps is updated only after the hooks have run, and injected keys carry no Alt flag under
+// every system.
+bool altDown = false;
+bool ctrlDown = false;
 
 LRESULT CALLBACK swallowTaskKeys(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
-        const bool alt = (key->flags & LLKHF_ALTDOWN) != 0;
-        const bool ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
-        if (isTaskKey(key->vkCode, alt, ctrl)) {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        switch (key->vkCode) {
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU:
+            altDown = down;
+            break;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            ctrlDown = down;
+            break;
+        default:
+            break;
+        }
+        const bool alt = altDown || (key->flags & LLKHF_ALTDOWN) != 0;
+        if (isTaskKey(key->vkCode, alt, ctrlDown)) {
             return 1; // neither the shell nor any window sees it, press or release
         }
     }
@@ -37,6 +56,7 @@ bool isTaskKey(unsigned long vk, bool altDown, bool ctrlDown) {
 
 void holdTaskKeys() {
     if (hook == nullptr) {
+        altDown = ctrlDown = false;
         hook = SetWindowsHookExW(WH_KEYBOARD_LL, swallowTaskKeys, GetModuleHandleW(nullptr), 0);
     }
 }

@@ -248,6 +248,8 @@ def covers_screen(inspector):
 
 def forced_ends(exe, env, inspector):
     for name, end in FORCED_ENDS:
+        # A key hook of the inspector's before the program's, which is then asked first.
+        inspector.ask("watch")
         program = Program(exe, env, inspector)
         if not wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60):
             check(False, f"{name}: the program starts and hides the taskbar")
@@ -261,6 +263,7 @@ def forced_ends(exe, env, inspector):
         check(bool(back) and took <= 1.0,
               f"{name}: the taskbar is back within a second ({took:.2f} s)")
         check(program.wait_exit() is not None, f"{name}: the program has ended")
+        inspector.ask("watch")
         task_keys(inspector, name, running=False)
 
 
@@ -318,8 +321,6 @@ def main():
         # The inspector keeps wine's desktop, and so its taskbar, up between the runs.
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 30)),
               "the desktop has a taskbar before the program starts")
-        # Its key hook comes before the program's, which is then asked first.
-        inspector.ask("watch")
 
         for name, kind in EXECUTABLES:
             said = inspector.ask("resources Z:" + os.path.join(home, name))

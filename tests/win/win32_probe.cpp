@@ -25,9 +25,9 @@
 //                           dpi=AWARENESS|none subsystem=gui|console
 //     crash                 makes the main window's process die of an access violation, in a
 //                           thread started in it from here
-//     watch                 from now on, notes every key press that reaches a low-level
-//                           keyboard hook of the inspector's (one installed before the
-//                           program's, so it sees only what the program's hook lets through)
+//     watch                 from now on, notes every key press that reaches a new low-level
+//                           keyboard hook of the inspector's (installed before the program
+//                           starts, it sees only what the program's hook lets through)
 //     seen                  the virtual keys pressed since the last "seen", in order
 //     chord VK...           presses the keys in order and releases them in reverse
 #include "app/win/shutdown_guard.h"
@@ -197,21 +197,26 @@ LRESULT CALLBACK noteKey(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
-// The hook runs on a thread of its own that pumps messages, as low-level hooks need.
+// The hook runs on a thread of its own that pumps messages, as low-level hooks need. Each
+// watch starts afresh with a new hook: wine drops a process's low-level hooks from the chain
+// when another process that had one is killed.
+DWORD hookThread = 0;
+
 void watchKeys() {
-    static bool watching = false;
-    if (watching) {
-        return;
+    if (hookThread != 0) {
+        PostThreadMessageW(hookThread, WM_QUIT, 0, 0);
     }
-    watching = true;
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread([ready] {
-        SetWindowsHookExW(WH_KEYBOARD_LL, noteKey, GetModuleHandleW(nullptr), 0);
-        SetEvent(ready);
+        HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, noteKey, GetModuleHandleW(nullptr), 0);
         MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue, for the quit message
+        hookThread = GetCurrentThreadId();
+        SetEvent(ready);
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             DispatchMessageW(&msg);
         }
+        UnhookWindowsHookEx(hook);
     }).detach();
     WaitForSingleObject(ready, 5000);
     CloseHandle(ready);

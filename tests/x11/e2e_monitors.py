@@ -10,13 +10,19 @@
   --row idle       a screen saver delay of two seconds: no saver during the run, however long
                    nobody touches the station; after the program ends (Alt+F4, SIGKILL) the
                    server's own saver comes on again.
+  --row session    a real session manager (cinnamon-session, on buses of the row's own): it
+                   counts the session as not to be idled (IsInhibited 8) exactly while the
+                   program runs, and no longer after Alt+F4 or SIGKILL. Skipped (77) where
+                   cinnamon-session is not installed.
 """
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -146,11 +152,115 @@ def screen_saver_held(args, env):
         e2e.xdotool("mousemove_relative", "1", "1")  # the station touched: saver off
 
 
+SESSION_FILE = """[Cinnamon Session]
+Name=Velmora test
+RequiredComponents=velmora-idle-component;
+DesktopName=X-Cinnamon
+"""
+# The one component a session must have: something that waits, ended with the session.
+COMPONENT = """[Desktop Entry]
+Type=Application
+Name=Velmora idle component
+Exec=sleep 600
+"""
+SYSTEM_BUS = """<busconfig><type>system</type><listen>unix:path={path}</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*"/>
+<allow receive_sender="*"/><allow own="*"/></policy></busconfig>"""
+
+
+class SessionManager:
+    """cinnamon-session with a session of one idle component, on a session bus and a stand-in
+    system bus of its own, in a home of its own; everything stopped by the groups started."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="velmora-session.")
+        data = os.path.join(self.work, "data")
+        os.makedirs(os.path.join(data, "cinnamon-session", "sessions"))
+        os.makedirs(os.path.join(data, "applications"))
+        runtime = os.path.join(self.work, "run")
+        os.makedirs(runtime, mode=0o700)
+        with open(os.path.join(data, "cinnamon-session", "sessions", "velmora.session"),
+                  "w") as f:
+            f.write(SESSION_FILE)
+        with open(os.path.join(data, "applications", "velmora-idle-component.desktop"),
+                  "w") as f:
+            f.write(COMPONENT)
+        with open(os.path.join(self.work, "system.conf"), "w") as f:
+            f.write(SYSTEM_BUS.format(path=os.path.join(self.work, "system_bus")))
+        self.env = dict(os.environ, HOME=self.work, XDG_DATA_HOME=data,
+                        XDG_DATA_DIRS=f"{data}:/usr/share", XDG_RUNTIME_DIR=runtime,
+                        XDG_CONFIG_HOME=os.path.join(self.work, "config"),
+                        GSETTINGS_BACKEND="memory")
+        self.groups = []
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus(
+            "--config-file=" + os.path.join(self.work, "system.conf"))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
+        self.start(["cinnamon-session", "--session=velmora"])
+
+    def start(self, argv, **kw):
+        p = subprocess.Popen(argv, env=self.env, start_new_session=True,
+                             stderr=subprocess.DEVNULL, **kw)
+        self.groups.append(p)
+        return p
+
+    def bus(self, config):
+        p = self.start(["dbus-daemon", "--nofork", "--print-address=1", config],
+                       stdout=subprocess.PIPE)
+        return p.stdout.readline().decode().strip()
+
+    def idle_inhibited(self):
+        out = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
+             "--object-path", "/org/gnome/SessionManager", "--method",
+             "org.gnome.SessionManager.IsInhibited", "8"],
+            env=self.env, capture_output=True, text=True, timeout=10).stdout
+        return "true" in out if out else None
+
+    def down(self):
+        for p in reversed(self.groups):
+            try:
+                os.killpg(p.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        for p in reversed(self.groups):
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait(5)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def session_idle_inhibited(args, env):
+    if shutil.which("cinnamon-session") is None:
+        print("e2e_monitors session: SKIP: cinnamon-session is not installed")
+        sys.exit(77)
+    session = SessionManager()
+    try:
+        check(eventually(lambda: session.idle_inhibited() is False, 20),
+              "the session manager runs and nothing inhibits idling before the start")
+        env = dict(env, DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
+        for end in ("Alt+F4", "SIGKILL"):
+            program = e2e.Program(args.program, env)
+            check(eventually(session.idle_inhibited),
+                  f"{end}: while the program runs the session is not to be idled")
+            if end == "Alt+F4":
+                e2e.xdotool("windowactivate", "--sync", program.window)
+                e2e.key("alt+F4")
+            else:
+                program.process.send_signal(signal.SIGKILL)
+            program.wait_exit()
+            check(eventually(lambda: session.idle_inhibited() is False, 5),
+                  f"{end}: after the end the session may idle again")
+    finally:
+        session.down()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--probe", required=True)
-    parser.add_argument("--row", choices=("monitors", "screens", "idle"), required=True)
+    parser.add_argument("--row", choices=("monitors", "screens", "idle", "session"), required=True)
     args = parser.parse_args()
     e2e.PROBE[0] = args.probe
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
@@ -159,7 +269,7 @@ def main():
                XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"),
                VELMORA_TEST_STATION_DIR=os.path.join(session_dir, "xdg"))
     {"monitors": other_monitor_covered, "screens": every_screens_panel,
-     "idle": screen_saver_held}[args.row](args, env)
+     "idle": screen_saver_held, "session": session_idle_inhibited}[args.row](args, env)
     print(f"e2e_monitors {args.row}: {'FAILED' if failures else 'passed'} "
           f"({len(failures)} failed checks)")
     return 1 if failures else 0

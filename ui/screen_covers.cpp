@@ -2,6 +2,7 @@
 
 #include "platform/cover_window.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -40,6 +41,15 @@ ScreenCovers::ScreenCovers(QWidget* test) : QObject(test), test_(test) {
                         &QGuiApplication::primaryScreenChanged}) {
         connect(qGuiApp, signal, this, &ScreenCovers::follow);
     }
+    // Should the window manager move the test to another monitor anyway, the covers move too.
+    test->installEventFilter(this);
+}
+
+bool ScreenCovers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == test_ && event->type() == QEvent::ScreenChangeInternal && covering_) {
+        follow();
+    }
+    return false;
 }
 
 ScreenCovers::~ScreenCovers() {

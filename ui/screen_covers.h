@@ -13,7 +13,8 @@ namespace velmora {
 // Plain windows of ours over every monitor but the test's, for as long as the test runs, so
 // that a pointer or a key taken to another monitor reaches nothing there: each is frameless,
 // stays above other windows, never takes the focus and has no taskbar entry. The set follows
-// the screen list: a monitor plugged in is covered, one removed loses its cover.
+// the screen list and the test's monitor: a monitor plugged in is covered, one removed loses
+// its cover.
 class ScreenCovers : public QObject {
 public:
     // test: the window whose monitor stays uncovered; the covers take its background colour.
@@ -24,6 +25,9 @@ public:
     void uncover();
     // For tests: the covers now shown.
     std::vector<QWidget*> covers() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();

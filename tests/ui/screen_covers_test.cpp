@@ -17,6 +17,7 @@ class ScreenCoversTest : public QObject {
 private slots:
     void otherMonitorCoveredForTheRun();
     void clickOnTheCoverReachesNothing();
+    void coversFollowTheTestsMonitor();
     void aboutBoxOnTheTestsMonitor();
 };
 
@@ -76,6 +77,19 @@ void ScreenCoversTest::clickOnTheCoverReachesNothing() {
     QCOMPARE(QApplication::activeWindow(), &ui.window());
     QCOMPARE(ui.state().Stage, stage);
     QVERIFY(shownCovers().size() == 1);
+}
+
+void ScreenCoversTest::coversFollowTheTestsMonitor() {
+    // The window taken to the other monitor after all: that one is uncovered, the first one
+    // covered.
+    UiSession ui;
+    QScreen* first = ui.window().screen();
+    QScreen* other = otherScreen(ui.window());
+    QVERIFY(other != nullptr);
+    ui.window().windowHandle()->setScreen(other);
+    QTRY_COMPARE(ui.window().screen(), other);
+    QTRY_COMPARE(shownCovers().size(), 1);
+    QCOMPARE(shownCovers().first()->geometry(), first->geometry());
 }
 
 void ScreenCoversTest::aboutBoxOnTheTestsMonitor() {

@@ -10,10 +10,12 @@
   --row idle       a screen saver delay of two seconds: no saver during the run, however long
                    nobody touches the station; after the program ends (Alt+F4, SIGKILL) the
                    server's own saver comes on again.
-  --row session    a real session manager (cinnamon-session, on buses of the row's own): it
-                   counts the session as not to be idled (IsInhibited 8) exactly while the
-                   program runs, and no longer after Alt+F4 or SIGKILL. Skipped (77) where
-                   cinnamon-session is not installed.
+  --row session    Cinnamon's session manager and screen saver, on buses of the row's own,
+                   with an idle delay of five seconds: without the program the saver comes on;
+                   while it runs the session is not to be idled (IsInhibited 8) and no saver
+                   comes on for three times the delay; after Alt+F4 or SIGKILL neither holds
+                   any more. Skipped (77) where cinnamon-session or its screen saver is
+                   missing.
 """
 
 import argparse
@@ -30,6 +32,8 @@ import e2e_run as e2e  # noqa: E402  (the shared driving helpers)
 from e2e_run import check, eventually, failures, run, wait_until  # noqa: E402
 
 SAVER_DELAY = 2
+# Long enough for the program to start and hold between a touch of the station and idling.
+SESSION_IDLE_DELAY = 5
 
 
 def pixel(probe, x, y):
@@ -190,7 +194,7 @@ class SessionManager:
         self.env = dict(os.environ, HOME=self.work, XDG_DATA_HOME=data,
                         XDG_DATA_DIRS=f"{data}:/usr/share", XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(self.work, "config"),
-                        GSETTINGS_BACKEND="memory")
+                        GSETTINGS_BACKEND="dconf")
         self.groups = []
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus(
             "--config-file=" + os.path.join(self.work, "system.conf"))
@@ -207,6 +211,29 @@ class SessionManager:
         p = self.start(["dbus-daemon", "--nofork", "--print-address=1", config],
                        stdout=subprocess.PIPE)
         return p.stdout.readline().decode().strip()
+
+    def gsettings(self, *args):
+        subprocess.run(["gsettings", *args], env=self.env, capture_output=True, timeout=30)
+
+    def saver_state(self):
+        try:
+            return subprocess.run(["cinnamon-screensaver-command", "--query"], env=self.env,
+                                  capture_output=True, text=True, timeout=10).stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def saver_active(self):
+        return "is active" in self.saver_state()
+
+    def restart_saver(self, saver):
+        os.killpg(saver.pid, signal.SIGTERM)
+        try:
+            saver.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(saver.pid, signal.SIGKILL)
+            saver.wait(5)
+        self.groups.remove(saver)
+        return self.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
 
     def idle_inhibited(self):
         out = subprocess.run(
@@ -232,18 +259,37 @@ class SessionManager:
 
 
 def session_idle_inhibited(args, env):
-    if shutil.which("cinnamon-session") is None:
-        print("e2e_monitors session: SKIP: cinnamon-session is not installed")
+    if shutil.which("cinnamon-session") is None or \
+            shutil.which("cinnamon-screensaver") is None:
+        print("e2e_monitors session: SKIP: cinnamon-session or its screen saver is missing")
         sys.exit(77)
     session = SessionManager()
     try:
         check(eventually(lambda: session.idle_inhibited() is False, 20),
               "the session manager runs and nothing inhibits idling before the start")
+        session.gsettings("set", "org.cinnamon.desktop.session", "idle-delay",
+                          str(SESSION_IDLE_DELAY))
+        session.gsettings("set", "org.cinnamon.desktop.screensaver", "lock-enabled", "false")
+        saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
+        # Without the program the session goes idle after the delay and the saver comes on:
+        # the row can see what it must not see during the run.
+        check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY),
+              f"without the program the screen saver comes on after {SESSION_IDLE_DELAY} s idle")
         env = dict(env, DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
         for end in ("Alt+F4", "SIGKILL"):
+            # The station touched, which ends the session's idling, and the saver put away (under
+            # Xvfb a touch does not wake it) and started anew.
+            e2e.xdotool("mousemove_relative", "5", "5")
+            saver = session.restart_saver(saver)
+            check(eventually(lambda: "inactive" in session.saver_state(), 10),
+                  f"{end}: a new screen saver runs, off")
             program = e2e.Program(args.program, env)
             check(eventually(session.idle_inhibited),
                   f"{end}: while the program runs the session is not to be idled")
+            # Three times the delay with nobody at the station: no saver.
+            came_on = e2e.wait_until(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.2)
+            check(not came_on, f"{end}: no screen saver for {3 * SESSION_IDLE_DELAY} s of idling "
+                  "during the run")
             if end == "Alt+F4":
                 e2e.xdotool("windowactivate", "--sync", program.window)
                 e2e.key("alt+F4")
@@ -252,6 +298,8 @@ def session_idle_inhibited(args, env):
             program.wait_exit()
             check(eventually(lambda: session.idle_inhibited() is False, 5),
                   f"{end}: after the end the session may idle again")
+            check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY),
+                  f"{end}: after the end the screen saver comes on again when idle")
     finally:
         session.down()
 

@@ -225,7 +225,7 @@ class SessionManager:
     def saver_active(self):
         return "is active" in self.saver_state()
 
-    def restart_saver(self, saver):
+    def stop_saver(self, saver):
         os.killpg(saver.pid, signal.SIGTERM)
         try:
             saver.wait(10)
@@ -233,7 +233,6 @@ class SessionManager:
             os.killpg(saver.pid, signal.SIGKILL)
             saver.wait(5)
         self.groups.remove(saver)
-        return self.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
 
     def idle_inhibited(self):
         out = subprocess.run(
@@ -277,10 +276,11 @@ def session_idle_inhibited(args, env):
               f"without the program the screen saver comes on after {SESSION_IDLE_DELAY} s idle")
         env = dict(env, DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
         for end in ("Alt+F4", "SIGKILL"):
-            # The station touched, which ends the session's idling, and the saver put away (under
-            # Xvfb a touch does not wake it) and started anew.
+            # The saver put away (under Xvfb a touch does not wake it), the station touched, which
+            # ends the session's idling, and a new saver started.
+            session.stop_saver(saver)
             e2e.xdotool("mousemove_relative", "5", "5")
-            saver = session.restart_saver(saver)
+            saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
             check(eventually(lambda: "inactive" in session.saver_state(), 10),
                   f"{end}: a new screen saver runs, off")
             program = e2e.Program(args.program, env)

@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include "platform/win/win32_workstation.h"
 #else
+#include "platform/nix/awake_workstation.h"
+#include "platform/nix/idle_inhibitor.h"
 #include "platform/nix/shell_workstation.h"
 #include "platform/nix/sound_player.h"
 #include "platform/nix/x11_workstation.h"
@@ -26,18 +28,9 @@ void sayNotLockedDown(const char* why) {
     std::fprintf(stderr, "velmora: the desktop is not locked down: %s\n", why);
 }
 
-} // namespace
-#endif
-
-std::unique_ptr<Workstation> makeWorkstation() {
-#ifdef _WIN32
-    return std::make_unique<win::Win32Workstation>();
-#else
-    const SessionKind session = currentSessionKind();
-    // Through Xwayland the X server is not the compositor: its panels, layouts and pointer are
-    // not the ones the person sees, so under Wayland no X11 call is made.
+std::unique_ptr<Workstation> desktopWorkstation(const SessionKind& session, bool x11Desktop) {
     std::unique_ptr<X11Workstation> x11;
-    if (!session.wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (x11Desktop) {
         x11 = X11Workstation::openOnApplicationDisplay();
     }
     std::unique_ptr<Workstation> local;
@@ -68,6 +61,34 @@ std::unique_ptr<Workstation> makeWorkstation() {
         sayNotLockedDown("the program has no hold on this Wayland desktop");
     }
     return local;
+}
+
+// Whatever else the desktop allows, the station is kept from idling into its screen saver or
+// lock: through the session's own services, and through the X server the person sees.
+std::unique_ptr<Workstation> keptAwake(std::unique_ptr<Workstation> desktop, bool x11Desktop) {
+    void* display = nullptr;
+    if (x11Desktop) {
+        if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            display = x11->display();
+        }
+    }
+    return std::make_unique<AwakeWorkstation>(
+        std::move(desktop), std::make_unique<IdleInhibitor>(programSessionBus(), display));
+}
+
+} // namespace
+#endif
+
+std::unique_ptr<Workstation> makeWorkstation() {
+#ifdef _WIN32
+    return std::make_unique<win::Win32Workstation>();
+#else
+    const SessionKind session = currentSessionKind();
+    // Through Xwayland the X server is not the compositor: its panels, layouts and pointer are
+    // not the ones the person sees, so under Wayland no X11 call is made.
+    const bool x11Desktop =
+        !session.wayland && QGuiApplication::platformName() == QLatin1String("xcb");
+    return keptAwake(desktopWorkstation(session, x11Desktop), x11Desktop);
 #endif
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libpulse-dev libasound2-dev
-  libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
+  libsodium-dev libx11-dev libxkbfile-dev libxss-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   qt6-tools-dev qt6-l10n-tools
   scdoc gzip dpkg-dev file binutils
@@ -14,7 +14,7 @@ build_packages=(
 # dbus-x11: the fault table's row without a session bus needs the autolaunch it must not start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
-  xvfb x11-utils x11-xkb-utils xdotool openbox tint2 matchbox-window-manager
+  xvfb x11-utils x11-xkb-utils x11-xserver-utils xdotool openbox tint2 matchbox-window-manager
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber
   weston qt6-wayland

@@ -58,7 +58,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), okButton_(new QPushButton
     // Framed after it is shown, the box is centred again whenever its frame is off the
     // centre, for a little under a second.
     centring_ = new ReframeWatch(this, 19, [this] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QScreen* screen = testScreen();
         if (!isVisible() || screen == nullptr) {
             return false;
         }
@@ -148,8 +148,16 @@ void AboutBox::showFromMenu() {
     }
 }
 
+const QScreen* AboutBox::testScreen() const {
+    // The monitor the test is on, which is the only one not covered during the run.
+    if (scaleSource_ != nullptr && scaleSource_->screen() != nullptr) {
+        return scaleSource_->screen();
+    }
+    return QGuiApplication::primaryScreen();
+}
+
 void AboutBox::centreFrame() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = testScreen();
     if (screen == nullptr) {
         return;
     }

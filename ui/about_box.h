@@ -7,6 +7,8 @@
 
 class QPushButton;
 
+class QScreen;
+
 namespace velmora {
 
 class DesignScale;
@@ -37,8 +39,9 @@ protected:
 
 private:
     void OKButtonClick();
-    // Centres the box's frame, not only its client area, on the screen.
+    // Centres the box's frame, not only its client area, on the test's screen.
     void centreFrame();
+    const QScreen* testScreen() const;
 
     QPushButton* okButton_;
     const QWidget* scaleSource_ = nullptr;

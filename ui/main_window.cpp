@@ -10,6 +10,7 @@
 #include "ui/key_router.h"
 #include "ui/main_window_layout.h"
 #include "ui/program_icon.h"
+#include "ui/screen_covers.h"
 #include "ui/system_menu.h"
 #include "ui/window_fit.h"
 
@@ -123,6 +124,9 @@ void MainWindow::FormCreate() {
     // Elsewhere the window menu that stands in for the system menu gets its entry when it is
     // made, the first time it opens.
     workstation_.hideTaskbar();
+    // Every other monitor covered, so that nothing there can be reached during the run.
+    covers_ = new ScreenCovers(this);
+    covers_->cover();
 #ifdef _WIN32
     win::refitMaximised(winId());
 #endif
@@ -219,6 +223,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         workstation_.showTaskbar();
+        if (covers_ != nullptr) {
+            covers_->uncover();
+        }
     }
     event->accept();
     // The About box goes with the window.

@@ -31,6 +31,7 @@ class GlyphButton;
 class HintStatusBar;
 class KeyRouter;
 class ReframeWatch;
+class ScreenCovers;
 class SystemMenu;
 
 // The main window "Form1": the sign-in and subject-entry screen PaPassword and the test screen
@@ -192,6 +193,7 @@ private:
     // Fits again for a while after a change of state, until the new frame is there.
     ReframeWatch* refit_ = nullptr;
     KeyRouter* keyRouter_ = nullptr;
+    ScreenCovers* covers_ = nullptr;
     bool instructionCentred_ = false;
     int instructionLines_ = 0;
     bool closing_ = false;

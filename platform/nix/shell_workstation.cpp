@@ -24,6 +24,7 @@ namespace {
 constexpr int kReleaseTimeoutMs = 1000;
 constexpr int kQueryTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 500;
+const QString kConnectionName = QStringLiteral("velmora-session");
 
 bool hasText(const char* value) {
     return value != nullptr && *value != '\0';
@@ -94,11 +95,14 @@ QDBusConnection connectRunningSessionBus() {
     if (!address || !busAnswers(*address, kAnswerTimeoutMs)) {
         return QDBusConnection(QStringLiteral("velmora-none"));
     }
-    return QDBusConnection::connectToBus(QString::fromStdString(*address),
-                                         QStringLiteral("velmora-session"));
+    return QDBusConnection::connectToBus(QString::fromStdString(*address), kConnectionName);
 }
 
 } // namespace
+
+QDBusConnection programSessionBus() {
+    return QDBusConnection(kConnectionName);
+}
 
 std::optional<std::string> runningSessionBus(const char* environmentAddress,
                                              const char* runtimeDir) {

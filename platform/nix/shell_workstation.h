@@ -22,6 +22,10 @@ std::optional<std::string> runningSessionBus(const char* environmentAddress,
 // a socket that takes the connection and never answers would hold up the start.
 bool busAnswers(const std::string& address, int timeoutMs);
 
+// The program's own connection to the session bus once ShellWorkstation::open or
+// KdeLayoutWorkstation::open has made it; not connected when no running bus answered.
+QDBusConnection programSessionBus();
+
 // Which kind of session the program runs in, from its environment: a Wayland session stays one
 // when Qt itself runs through Xwayland.
 struct SessionKind {

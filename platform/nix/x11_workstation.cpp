@@ -249,8 +249,11 @@ void X11Workstation::hideTaskbar() {
     Display* d = dpy(display_);
     ErrorsIgnored guard(d);
     hiding_ = true;
-    // New windows mapped, windows destroyed, and changes of the managed clients' list.
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | PropertyChangeMask);
+    // New windows mapped, windows destroyed, and changes of the managed clients' list, on every
+    // screen of the display: each may have panels of its own.
+    for (int screen = 0; screen < ScreenCount(d); ++screen) {
+        XSelectInput(d, RootWindow(d, screen), SubstructureNotifyMask | PropertyChangeMask);
+    }
     hidePanels();
 }
 
@@ -285,7 +288,13 @@ void X11Workstation::handleEvents() {
 
 void X11Workstation::hidePanels() {
     Display* d = dpy(display_);
-    const Window root = DefaultRootWindow(d);
+    for (int screen = 0; screen < ScreenCount(d); ++screen) {
+        hidePanelsOf(RootWindow(d, screen), screen);
+    }
+}
+
+void X11Workstation::hidePanelsOf(unsigned long root, int screen) {
+    Display* d = dpy(display_);
     const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
     const Atom typeProperty = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
@@ -314,7 +323,7 @@ void X11Workstation::hidePanels() {
         if (hasWindowType(d, w, typeProperty, dock)) {
             // Into the save-set before it is hidden, so that no end of ours leaves it hidden.
             XAddToSaveSet(d, w);
-            XWithdrawWindow(d, w, DefaultScreen(d));
+            XWithdrawWindow(d, w, screen);
             if (std::find(hidden_.begin(), hidden_.end(), w) == hidden_.end()) {
                 hidden_.push_back(w);
             }
@@ -335,7 +344,9 @@ void X11Workstation::showTaskbar() {
     Display* d = dpy(display_);
     ErrorsIgnored guard(d);
     hiding_ = false;
-    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+    for (int screen = 0; screen < ScreenCount(d); ++screen) {
+        XSelectInput(d, RootWindow(d, screen), NoEventMask);
+    }
     for (Window w : hidden_) {
         // An id kept from a panel that has gone may name another client's window by now:
         // only a dock window still unmapped is ours to map.

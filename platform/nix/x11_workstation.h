@@ -15,8 +15,8 @@ class QSocketNotifier;
 namespace velmora {
 
 // The workstation effects on an X11 desktop, over a connection of its own to the X server:
-// panels (dock windows) withdrawn and mapped again, XKB layouts added and locked, the pointer
-// warped, and the cues played by the sound player, which works on any desktop.
+// panels (dock windows) of every screen withdrawn and mapped again, XKB layouts added and locked,
+// the pointer warped, and the cues played by the sound player, which works on any desktop.
 //
 // Every panel it hides is first put in the connection's save-set, so the X server maps it again
 // when the connection closes for any reason, a killed or crashed process included. While panels
@@ -43,8 +43,9 @@ public:
 
 private:
     explicit X11Workstation(void* display);
-    // Hides every mapped panel: a window of the dock type.
+    // Hides every mapped panel: a window of the dock type, on every screen of the display.
     void hidePanels();
+    void hidePanelsOf(unsigned long root, int screen);
     bool isHiddenDock(unsigned long window) const;
     void handleEvents();
     bool ensureLayouts(const std::vector<std::string>& wanted);

@@ -1,6 +1,7 @@
 #include "platform/win/win32_workstation.h"
 
 #include "platform/win/pointer_position.h"
+#include "platform/win/task_keys_hook.h"
 #include "platform/win/taskbar.h"
 
 #include <mmsystem.h>
@@ -10,14 +11,21 @@
 namespace velmora::win {
 
 Win32Workstation::~Win32Workstation() {
+    releaseTaskKeys();
     calls_.playSound(nullptr, nullptr, 0);
 }
 
 void Win32Workstation::hideTaskbar() {
     win::hideTaskbar(calls_);
+    holdTaskKeys();
+    // Neither the display nor the system sleeps, and no screen saver or lock starts, while the
+    // test runs; the state belongs to this thread and ends with it.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
 }
 
 void Win32Workstation::showTaskbar() {
+    SetThreadExecutionState(ES_CONTINUOUS);
+    releaseTaskKeys();
     win::showTaskbar(calls_);
 }
 

@@ -7,7 +7,8 @@ namespace velmora::win {
 
 // The workstation layer on Windows: the taskbar by its window class, keyboard layouts by
 // their layout names, sounds from the executable's WAVE resources, the pointer by one absolute
-// move. No result is examined; a missing facility changes nothing.
+// move. While the taskbar is hidden, the task keys are held (task_keys_hook.h) and the station
+// is kept awake. No result is examined; a missing facility changes nothing.
 class Win32Workstation final : public Workstation {
 public:
     explicit Win32Workstation(const Win32Calls& calls = systemCalls()) : calls_(calls) {}

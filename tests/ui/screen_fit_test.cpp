@@ -1,5 +1,7 @@
 #include "tests/ui/ui_fixture.h"
 
+#include "ui/design_scale.h"
+
 #include <QScreen>
 #include <QStatusBar>
 #include <QWindow>
@@ -13,6 +15,7 @@ class ScreenFitTest : public QObject {
 private slots:
     void maximisedFitsTheScreen();
     void restoredNeverExceedsTheScreen();
+    void laidOutAgainAtEverySizeChange();
 };
 
 void ScreenFitTest::maximisedFitsTheScreen() {
@@ -57,6 +60,32 @@ void ScreenFitTest::restoredNeverExceedsTheScreen() {
     }
     QVERIFY(native->baseSize().width() <= available.width() &&
             native->baseSize().height() <= available.height());
+}
+
+void ScreenFitTest::laidOutAgainAtEverySizeChange() {
+    // Restored, maximised again and restored again, mid-test: each time the window's screens
+    // take its new client area, and the scale and Continue stay whole inside it.
+    UiSession ui;
+    ui.toReadyScreen();
+    MainWindow& window = ui.window();
+    for (const bool maximised : {true, false, true, false}) {
+        maximised ? window.showMaximized() : window.showNormal();
+        QTRY_COMPARE(window.isMaximized(), maximised);
+        const QString stage = QStringLiteral("%1 at %2x%3")
+                                  .arg(maximised ? "maximised" : "restored")
+                                  .arg(window.width())
+                                  .arg(window.height());
+        QTRY_VERIFY2(DesignScale::of(&window) == DesignScale::fitClientArea(window.size()),
+                     qPrintable(stage));
+        for (const char* name : {"paTest", "PaPassword"}) {
+            QCOMPARE(ui.find<QWidget>(name)->geometry(), window.rect());
+        }
+        for (const char* name : {"bbFinish", "bbStart", "gbQuestions", "sbShotInstr"}) {
+            const QWidget* w = ui.find<QWidget>(name);
+            const QRect inWindow(w->mapTo(&window, QPoint()), w->size());
+            QVERIFY2(window.rect().contains(inWindow), qPrintable(stage + " " + name));
+        }
+    }
 }
 
 QTEST_MAIN(ScreenFitTest)

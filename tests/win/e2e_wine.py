@@ -205,6 +205,38 @@ FORCED_ENDS = [("taskkill /F", taskkill), ("a kill from outside", kill_from_outs
                ("a crash", crash)]
 
 
+# Win, Alt+Tab, Alt+Esc and Ctrl+Esc as virtual keys, and Shift as a witness that keys pass.
+TASK_CHORDS = ["91", "18 9", "18 27", "17 27"]
+VK_SHIFT = "16"
+
+
+def keys_seen(inspector):
+    """The virtual keys that got past the program's hook to the inspector's, for the task-key
+    chords followed by Shift: once Shift has been seen, everything before it has too."""
+    inspector.ask("seen")
+    for chord in TASK_CHORDS + [VK_SHIFT]:
+        inspector.ask("chord " + chord)
+    seen = []
+
+    def shift_seen():
+        seen.extend(inspector.ask("seen").replace("none", "").split())
+        return VK_SHIFT in seen
+    wait_until(shift_seen, 10)
+    return set(seen)
+
+
+def task_keys(inspector, name, running):
+    seen = keys_seen(inspector)
+    if running:
+        check(VK_SHIFT in seen and not seen & {"91", "9", "27"},
+              f"{name}: Win, Alt+Tab, Alt+Esc and Ctrl+Esc go nowhere while the test runs "
+              f"(seen {sorted(seen)})")
+    else:
+        check({"91", "9", "27", VK_SHIFT} <= seen,
+              f"{name}: after the end Win, Alt+Tab and Ctrl+Esc reach the system again "
+              f"(seen {sorted(seen)})")
+
+
 def covers_screen(inspector):
     """Whether the main window's frame reaches every edge of the screen."""
     frame = inspector.ask("frame").split()
@@ -216,11 +248,14 @@ def covers_screen(inspector):
 
 def forced_ends(exe, env, inspector):
     for name, end in FORCED_ENDS:
+        # A key hook of the inspector's before the program's, which is then asked first.
+        inspector.ask("watch")
         program = Program(exe, env, inspector)
         if not wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60):
             check(False, f"{name}: the program starts and hides the taskbar")
             program.wait_exit(1)
             continue
+        task_keys(inspector, name, running=True)
         end(program, env, inspector)
         ended = time.monotonic()
         back = wait_until(lambda: inspector.has(taskbar="shown"), 10, 0.02)
@@ -228,6 +263,8 @@ def forced_ends(exe, env, inspector):
         check(bool(back) and took <= 1.0,
               f"{name}: the taskbar is back within a second ({took:.2f} s)")
         check(program.wait_exit() is not None, f"{name}: the program has ended")
+        inspector.ask("watch")
+        task_keys(inspector, name, running=False)
 
 
 def second_start(exe, env, inspector):

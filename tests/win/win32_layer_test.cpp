@@ -2,6 +2,7 @@
 // (wine) desktop where wine has them: the taskbar of the "shell" desktop, the pointer, the
 // system menu and its command.
 #include "platform/win/pointer_position.h"
+#include "platform/win/task_keys_hook.h"
 #include "platform/win/taskbar.h"
 #include "platform/win/win32_calls.h"
 #include "platform/win/win32_system_menu.h"
@@ -159,6 +160,45 @@ const PointerCase pointerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Win32, PointerNormalisation, testing::ValuesIn(pointerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The keys held during the test --------------------------------------------------------
+
+struct TaskKeyCase {
+    const char* name;
+    unsigned long vk;
+    bool alt;
+    bool ctrl;
+    bool swallowed;
+};
+
+class TaskKeys : public testing::TestWithParam<TaskKeyCase> {};
+
+TEST_P(TaskKeys, OnlyTheStartMenuAndTaskSwitchKeys) {
+    const TaskKeyCase& c = GetParam();
+    EXPECT_EQ(isTaskKey(c.vk, c.alt, c.ctrl), c.swallowed);
+}
+
+const TaskKeyCase taskKeyCases[] = {
+    {"LeftWin", VK_LWIN, false, false, true},
+    {"RightWin", VK_RWIN, false, false, true},
+    {"WinWithCtrl", VK_LWIN, false, true, true},
+    {"AltTab", VK_TAB, true, false, true},
+    {"AltEsc", VK_ESCAPE, true, false, true},
+    {"CtrlEsc", VK_ESCAPE, false, true, true},
+    // The test's own keys stay: Tab between controls, Esc before the test, Alt+F4, Enter,
+    // the Menu key and Alt alone.
+    {"Tab", VK_TAB, false, false, false},
+    {"CtrlTab", VK_TAB, false, true, false},
+    {"Esc", VK_ESCAPE, false, false, false},
+    {"AltF4", VK_F4, true, false, false},
+    {"Enter", VK_RETURN, false, false, false},
+    {"Menu", VK_APPS, false, false, false},
+    {"Alt", VK_MENU, true, false, false},
+    {"CtrlAltDelete", VK_DELETE, true, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, TaskKeys, testing::ValuesIn(taskKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Effects on the desktop ----------------------------------------------------------------

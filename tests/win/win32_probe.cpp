@@ -25,6 +25,11 @@
 //                           dpi=AWARENESS|none subsystem=gui|console
 //     crash                 makes the main window's process die of an access violation, in a
 //                           thread started in it from here
+//     watch                 from now on, notes every key press that reaches a new low-level
+//                           keyboard hook of the inspector's (installed before the program
+//                           starts, it sees only what the program's hook lets through)
+//     seen                  the virtual keys pressed since the last "seen", in order
+//     chord VK...           presses the keys in order and releases them in reverse
 #include "app/win/shutdown_guard.h"
 #include "platform/win/win32_workstation.h"
 
@@ -35,9 +40,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -178,6 +186,42 @@ std::string resources(const std::string& path) {
     return out;
 }
 
+std::mutex seenMutex;
+std::vector<unsigned long> seenKeys;
+
+LRESULT CALLBACK noteKey(int code, WPARAM message, LPARAM data) {
+    if (code == HC_ACTION && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
+        const std::lock_guard lock(seenMutex);
+        seenKeys.push_back(reinterpret_cast<const KBDLLHOOKSTRUCT*>(data)->vkCode);
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
+// The hook runs on a thread of its own that pumps messages, as low-level hooks need. Each
+// watch starts afresh with a new hook: wine drops a process's low-level hooks from the chain
+// when another process that had one is killed.
+DWORD hookThread = 0;
+
+void watchKeys() {
+    if (hookThread != 0) {
+        PostThreadMessageW(hookThread, WM_QUIT, 0, 0);
+    }
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread([ready] {
+        HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, noteKey, GetModuleHandleW(nullptr), 0);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue, for the quit message
+        hookThread = GetCurrentThreadId();
+        SetEvent(ready);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&msg);
+        }
+        UnhookWindowsHookEx(hook);
+    }).detach();
+    WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+}
+
 std::string answer(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -256,6 +300,34 @@ std::string answer(const std::string& line) {
         keybd_event(BYTE(vk), 0, 0, 0);
         Sleep(20);
         keybd_event(BYTE(vk), 0, KEYEVENTF_KEYUP, 0);
+        return "ok";
+    }
+    if (command == "watch") {
+        watchKeys();
+        return "ok";
+    }
+    if (command == "seen") {
+        const std::lock_guard lock(seenMutex);
+        std::string out;
+        for (const unsigned long vk : seenKeys) {
+            out += (out.empty() ? "" : " ") + std::to_string(vk);
+        }
+        seenKeys.clear();
+        return out.empty() ? "none" : out;
+    }
+    if (command == "chord") {
+        std::vector<BYTE> keys;
+        for (unsigned vk = 0; in >> vk;) {
+            keys.push_back(BYTE(vk));
+        }
+        for (const BYTE vk : keys) {
+            keybd_event(vk, 0, 0, 0);
+            Sleep(20);
+        }
+        for (auto vk = keys.rbegin(); vk != keys.rend(); ++vk) {
+            keybd_event(*vk, 0, KEYEVENTF_KEYUP, 0);
+            Sleep(20);
+        }
         return "ok";
     }
     if (command == "region") {

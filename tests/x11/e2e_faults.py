@@ -37,6 +37,9 @@ RATE = 22050  # the sound rows record at the clips' own rate
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 
 
+SAVER_DELAY_S = 2
+
+
 def run(*args, env=None, check_rc=False, timeout=30):
     result = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
     if check_rc and result.returncode != 0:
@@ -98,6 +101,11 @@ class Desktop:
     def panel_state(self, panels):
         docks = self.docks()
         return f"{sum(docks.get(w) == 'viewable' for w in panels)}/{len(panels)} shown"
+
+    def saver(self, delay=None):
+        """The X server's screen saver state (on, off), after setting its delay if given."""
+        args = [] if delay is None else [str(delay)]
+        return run(self.probe, "saver", *args, env=self.env).partition(" ")[0]
 
     def layout(self):
         group, _, names = run(self.probe, "layout", env=self.env).partition(" ")
@@ -300,6 +308,8 @@ class Row:
     def start(self, **kwargs):
         d = self.desktop
         self.panels, self.idle_docks = self.note_panels()
+        d.saver(SAVER_DELAY_S)  # held off by the program while it runs, by no one after it
+        self.saver_delay_set = True
         program = Program(self, **kwargs)
         self.cleanups.append(program.kill)
         self.check(wait_until(lambda: d.panel_hidden(self.panels), 15),
@@ -325,6 +335,10 @@ class Row:
         self.figures["panel"] = self.figures.get("panel", "?") + " -> " + d.panel_state(
             self.panels)
         self.check(back, "the panel is shown again after the program ended")
+        if getattr(self, "saver_delay_set", False):
+            self.check(wait_until(lambda: d.saver() == "on", SAVER_DELAY_S + 4),
+                       "the X server's screen saver comes on again after the program ended")
+            d.saver(0)
 
     def close_cleanly(self, program):
         self.expect_exit(*program.end_with(signal.SIGTERM))

@@ -2,6 +2,7 @@
 // desktop (X11, Wayland, or no display server: the offscreen platform), plays the start sound,
 // the finish sound 0.7 s later (while the start sound still plays), and exits 3 s after that.
 // Exits 3 when the desktop is not the one named.
+#include "platform/nix/awake_workstation.h"
 #include "platform/nix/x11_workstation.h"
 #include "platform/workstation_factory.h"
 
@@ -20,11 +21,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto workstation = velmora::makeWorkstation();
     const QString platform = QGuiApplication::platformName();
-    const std::string desktop = dynamic_cast<velmora::X11Workstation*>(workstation.get()) != nullptr
-                                    ? "x11"
-                                : platform.startsWith(QLatin1String("wayland")) ? "wayland"
-                                : platform == QLatin1String("offscreen")        ? "none"
-                                                                                : "other";
+    auto* awake = dynamic_cast<velmora::AwakeWorkstation*>(workstation.get());
+    velmora::Workstation* inner = awake != nullptr ? &awake->desktop() : workstation.get();
+    const std::string desktop = dynamic_cast<velmora::X11Workstation*>(inner) != nullptr ? "x11"
+                                : platform.startsWith(QLatin1String("wayland"))          ? "wayland"
+                                : platform == QLatin1String("offscreen")                 ? "none"
+                                                                                         : "other";
     if (desktop != wanted) {
         std::fprintf(stderr, "sound_probe: the desktop is %s (Qt platform %s)\n", desktop.c_str(),
                      qPrintable(platform));

@@ -4,21 +4,26 @@
 # monitor keeps a sound cut short), each started here and stopped afterwards by the ids started.
 # Exits 77 (skipped) when no X server can be started at all.
 #
-#   x-session.sh [--screen WxH] [--wm] [--panel] [--sound] [--export-pids] -- command [args...]
+#   x-session.sh [--screen WxH] [--monitors 2] [--screens 2] [--wm] [--panel] [--sound]
+#                [--export-pids] -- command [args...]
 #
-# The screen is 1280x1024 unless --screen names another size.
+# The screen is 1280x1024 unless --screen names another size. --monitors 2 splits it into two
+# RandR monitors side by side, the left one primary; --screens 2 gives the display a second X
+# screen of the same size (:N.1), with a panel of its own under --panel.
 # The command sees DISPLAY, and with --sound PULSE_SERVER and VELMORA_TEST_SINK (the null sink).
 # With --export-pids it also sees the ids of what was started (VELMORA_XVFB_PID, VELMORA_WM_PID,
 # VELMORA_PANEL_PID, VELMORA_SOUND_PID), for tests that kill or stop them on purpose.
 set -uo pipefail
 
-wm=0 panel=0 sound=0 export_pids=0 screen=1280x1024
+wm=0 panel=0 sound=0 export_pids=0 screen=1280x1024 monitors=1 screens=1
 while [[ $# -gt 0 && "$1" != "--" ]]; do
   case "$1" in
     --screen)
       shift
       [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "x-session: --screen wants WxH" >&2; exit 2; }
       screen="$1" ;;
+    --monitors) shift; monitors="${1:-}" ;;
+    --screens) shift; screens="${1:-}" ;;
     --wm) wm=1 ;;
     --panel) panel=1 ;;
     --sound) sound=1 ;;
@@ -48,7 +53,9 @@ if ! command -v Xvfb >/dev/null; then
   echo "x-session: SKIP: Xvfb is not installed" >&2; exit 77
 fi
 exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+extra_screen=()
+((screens == 2)) && extra_screen=(-screen 1 "${screen}x24")
+Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" "${extra_screen[@]}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 ((export_pids)) && export VELMORA_XVFB_PID=$!
 read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 77; }
@@ -57,6 +64,12 @@ export DISPLAY=":$number"
 # this display, and nothing would end it.
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/velmora-no-session-bus}"
 wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answer" >&2; exit 77; }
+if ((monitors == 2)); then
+  half=$((${screen%x*} / 2)) height=${screen#*x}
+  xrandr --setmonitor left "${half}/300x${height}/240+0+0" screen >/dev/null &&
+    xrandr --setmonitor right "${half}/300x${height}/240+${half}+0" none >/dev/null ||
+    { echo "x-session: SKIP: no RandR monitors (xrandr)" >&2; exit 77; }
+fi
 
 if ((wm)); then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -71,15 +84,22 @@ if ((panel)); then
   XDG_CONFIG_HOME="$work/config" tint2 >"$work/tint2.log" 2>&1 &
   pids+=($!)
   ((export_pids)) && export VELMORA_PANEL_PID=$!
-  panel_ready() {
+  panel_ready() { # on the screen of $DISPLAY; unmanaged where no window manager runs there
     local id
-    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*') \
+              $(xwininfo -root -children 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
       xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DOCK &&
         xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && return 0
     done
     return 1
   }
   wait_for 15 panel_ready || { echo "x-session: tint2 did not come up" >&2; exit 1; }
+  if ((screens == 2)); then
+    DISPLAY="$DISPLAY.1" XDG_CONFIG_HOME="$work/config" tint2 >"$work/tint2-1.log" 2>&1 &
+    pids+=($!)
+    DISPLAY="$DISPLAY.1" wait_for 15 panel_ready ||
+      { echo "x-session: tint2 did not come up on the second screen" >&2; exit 1; }
+  fi
 fi
 
 if ((sound)); then

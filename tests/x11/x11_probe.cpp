@@ -9,6 +9,9 @@
 //                          the order the server made them, until WIN has gone and every panel
 //                          is mapped (or 10 s passed)
 //   pixel X Y              the red, green and blue of a pixel on the screen as shown
+//   saver [SECONDS]        the screen saver's state (on, off or disabled) and the idle time
+//                          in milliseconds, as the X server's screen saver extension has them;
+//                          with SECONDS, first sets the server's idle delay to that
 #include <cstdio> // the rules header uses FILE
 
 #include <X11/XKBlib.h>
@@ -16,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XKBrules.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <poll.h>
 
@@ -73,6 +77,24 @@ int printLayout(Display* d) {
     std::free(defs.layout);
     std::free(defs.variant);
     std::free(defs.options);
+    return 0;
+}
+
+int printSaver(Display* d, const char* delay) {
+    if (delay != nullptr) {
+        XSetScreenSaver(d, std::atoi(delay), 0, PreferBlanking, AllowExposures);
+        XSync(d, False);
+    }
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr || !XScreenSaverQueryInfo(d, DefaultRootWindow(d), info)) {
+        XFree(info);
+        return 1;
+    }
+    const char* state = info->state == ScreenSaverOn    ? "on"
+                        : info->state == ScreenSaverOff ? "off"
+                                                        : "disabled";
+    std::printf("%s %lu\n", state, info->idle);
+    XFree(info);
     return 0;
 }
 
@@ -213,9 +235,10 @@ int main(int argc, char** argv) {
     const bool colours = argc == 7 && std::strcmp(argv[1], "colours") == 0;
     const bool order = argc >= 3 && std::strcmp(argv[1], "order") == 0;
     const bool pixel = argc == 4 && std::strcmp(argv[1], "pixel") == 0;
-    if (argc != 2 && !colours && !order && !pixel) {
+    const bool saverDelay = argc == 3 && std::strcmp(argv[1], "saver") == 0;
+    if (argc != 2 && !colours && !order && !pixel && !saverDelay) {
         std::fprintf(stderr, "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|"
-                             "order WIN PANEL...|pixel X Y\n");
+                             "order WIN PANEL...|pixel X Y|saver [SECONDS]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -233,6 +256,8 @@ int main(int argc, char** argv) {
         status = printOrder(d, argc - 2, argv + 2);
     } else if (std::strcmp(argv[1], "layout") == 0) {
         status = printLayout(d);
+    } else if (std::strcmp(argv[1], "saver") == 0) {
+        status = printSaver(d, saverDelay ? argv[2] : nullptr);
     } else if (std::strcmp(argv[1], "pointer") == 0) {
         status = printPointer(d);
     } else if (std::strcmp(argv[1], "dock") == 0) {

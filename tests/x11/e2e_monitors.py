@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""The hold over the whole display, from outside, on a desktop of x-session.sh's:
+
+  --row monitors   two RandR monitors side by side (openbox, tint2): the test stays on the
+                   primary one and the other is covered by a window of ours; clicks and keys
+                   there reach nothing; the About box opens and the pointer is parked on the
+                   test's monitor; at the end the cover has gone.
+  --row screens    two X screens, a tint2 panel on each: every screen's panel is hidden for
+                   the run and back after it, at a normal close and after SIGKILL.
+  --row idle       a screen saver delay of two seconds: no saver during the run, however long
+                   nobody touches the station; after the program ends (Alt+F4, SIGKILL) the
+                   server's own saver comes on again.
+  --row session    Cinnamon's session manager and screen saver, on buses of the row's own,
+                   with an idle delay of five seconds: without the program the saver comes on;
+                   while it runs the session is not to be idled (IsInhibited 8) and no saver
+                   comes on for three times the delay; after Alt+F4 or SIGKILL neither holds
+                   any more. Skipped (77) where cinnamon-session or its screen saver is
+                   missing.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_run as e2e  # noqa: E402  (the shared driving helpers)
+from e2e_run import check, eventually, failures, run, wait_until  # noqa: E402
+
+SAVER_DELAY = 2
+# Long enough for the program to start and hold between a touch of the station and idling.
+SESSION_IDLE_DELAY = 5
+
+
+def pixel(probe, x, y):
+    return run(probe, "pixel", str(x), str(y), check_rc=False)
+
+
+def other_monitor_covered(args, env):
+    sw, sh = e2e.screen_size()
+    half = sw // 2
+    panels = [p for p in e2e.dock_windows() if e2e.viewable(p)]
+    program = e2e.Program(args.program, env)
+    window = program.window
+
+    def on_left():
+        g = e2e.frame_rect(window)
+        return g is not None and g[0] >= 0 and g[0] + g[2] <= half
+    check(eventually(on_left), f"the test stays on the primary monitor ({e2e.frame_rect(window)})")
+
+    def cover():
+        for w in e2e.visible_windows(program.process.pid) - {window}:
+            if e2e.client_geometry(w) == (half, 0, sw - half, sh):
+                return w
+        return None
+    covering = wait_until(cover, 10)
+    check(covering is not None, "a window of ours covers the whole other monitor")
+    background = pixel(args.probe, 5, sh // 2)
+    spots = [(half + 5, 5), (half + (sw - half) // 2, sh // 2), (sw - 5, sh - 5), (sw - 5, 5)]
+    check(eventually(lambda: all(pixel(args.probe, x, y) == background for x, y in spots)),
+          f"the other monitor shows only the test's background ({background})")
+    check(all(not e2e.viewable(p) for p in panels), "the panel is hidden")
+
+    # The About box, on the test's monitor, centred there.
+    program.open_menu()
+    e2e.key("Up", "Return")
+    about = e2e.find_window("About")
+    check(about is not None, "the About box opens")
+    if about is not None:
+        def centred_on_left():
+            r = e2e.frame_rect(about)
+            return r is not None and abs(2 * r[0] + r[2] - half) <= 2 and r[0] + r[2] <= half
+        check(eventually(centred_on_left, 5),
+              f"the About box is centred on the test's monitor ({e2e.frame_rect(about)})")
+        e2e.xdotool("windowactivate", "--sync", about)
+        e2e.key("Return")
+    program.enter_subject()
+    check(eventually(lambda: e2e.start_button_drawn(window), 5), "the test is ready to begin")
+    # The subject takes the pointer over and clicks, right-clicks (the window manager's desktop
+    # menu) and types there.
+    e2e.xdotool("mousemove", half + 300, sh // 2)
+    e2e.xdotool("click", 1)
+    e2e.xdotool("click", 3)
+    e2e.key("x", "t", "e", "r", "m")
+    time.sleep(0.5)
+    check(run("xdotool", "getactivewindow", check_rc=False) == window and
+          e2e.start_button_drawn(window),
+          "after clicks and keys on the other monitor the test still has the focus and its screen")
+    check(all(pixel(args.probe, x, y) == background for x, y in spots),
+          "no menu or window has appeared on the other monitor")
+
+    program.rate_all()
+    # At the finish the pointer is parked in the corner of the test's monitor.
+    check(eventually(lambda: run(args.probe, "pointer") == "0 0"),
+          f"the pointer is parked on the test's monitor ({run(args.probe, 'pointer')})")
+    e2e.xdotool("windowactivate", "--sync", window)
+    e2e.key("alt+F4")
+    check(program.wait_exit() == 0, "Alt+F4 ends the program with status 0")
+    check(covering is None or not e2e.viewable(covering), "the cover has gone with it")
+    check(all(e2e.viewable(p) for p in panels), "the panel is back")
+
+
+def screen_docks(probe, screen):
+    display = os.environ["DISPLAY"].split(".")[0] + f".{screen}"
+    out = run(probe, "docks", check_rc=False) if screen == 0 else subprocess.run(
+        [probe, "docks"], capture_output=True, text=True,
+        env=dict(os.environ, DISPLAY=display)).stdout
+    return [line.split()[1] for line in out.splitlines() if line.strip()]
+
+
+def every_screens_panel(args, env):
+    for end in ("Alt+F4", "SIGKILL"):
+        before = {s: screen_docks(args.probe, s) for s in (0, 1)}
+        check(all("viewable" in before[s] for s in (0, 1)),
+              f"{end}: a panel is shown on each screen before the start ({before})")
+        program = e2e.Program(args.program, env)
+
+        def all_hidden():
+            return all(s and all(v == "unmapped" for v in s)
+                       for s in (screen_docks(args.probe, 0), screen_docks(args.probe, 1)))
+        check(eventually(all_hidden), f"{end}: every screen's panel is hidden during the run "
+              f"({screen_docks(args.probe, 0)}, {screen_docks(args.probe, 1)})")
+        if end == "Alt+F4":
+            e2e.xdotool("windowactivate", "--sync", program.window)
+            e2e.key("alt+F4")
+        else:
+            program.process.send_signal(signal.SIGKILL)
+        program.wait_exit()
+
+        def all_back():
+            return all("viewable" in screen_docks(args.probe, s) for s in (0, 1))
+        check(eventually(all_back), f"{end}: every screen's panel is back after the end")
+
+
+def screen_saver_held(args, env):
+    for end in ("Alt+F4", "SIGKILL"):
+        run(args.probe, "saver", str(SAVER_DELAY))
+        program = e2e.Program(args.program, env)
+        # Longer than the delay, twice over, with nobody at the station.
+        time.sleep(3 * SAVER_DELAY)
+        state, idle = (run(args.probe, "saver").split() + ["", ""])[:2]
+        check(state == "off" and int(idle or 0) >= 2 * SAVER_DELAY * 1000,
+              f"{end}: idle {idle} ms with a {SAVER_DELAY} s delay, the saver is {state}")
+        if end == "Alt+F4":
+            e2e.xdotool("windowactivate", "--sync", program.window)
+            e2e.key("alt+F4")
+        else:
+            program.process.send_signal(signal.SIGKILL)
+        program.wait_exit()
+        check(eventually(lambda: run(args.probe, "saver").startswith("on"), 3 * SAVER_DELAY),
+              f"{end}: the server's screen saver comes on again after the end")
+        e2e.xdotool("mousemove_relative", "1", "1")  # the station touched: saver off
+
+
+SESSION_FILE = """[Cinnamon Session]
+Name=Velmora test
+RequiredComponents=velmora-idle-component;
+DesktopName=X-Cinnamon
+"""
+# The one component a session must have: something that waits, ended with the session.
+COMPONENT = """[Desktop Entry]
+Type=Application
+Name=Velmora idle component
+Exec=sleep 600
+"""
+SYSTEM_BUS = """<busconfig><type>system</type><listen>unix:path={path}</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*"/>
+<allow receive_sender="*"/><allow own="*"/></policy></busconfig>"""
+
+
+class SessionManager:
+    """cinnamon-session with a session of one idle component, on a session bus and a stand-in
+    system bus of its own, in a home of its own; everything stopped by the groups started."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="velmora-session.")
+        data = os.path.join(self.work, "data")
+        os.makedirs(os.path.join(data, "cinnamon-session", "sessions"))
+        os.makedirs(os.path.join(data, "applications"))
+        runtime = os.path.join(self.work, "run")
+        os.makedirs(runtime, mode=0o700)
+        with open(os.path.join(data, "cinnamon-session", "sessions", "velmora.session"),
+                  "w") as f:
+            f.write(SESSION_FILE)
+        with open(os.path.join(data, "applications", "velmora-idle-component.desktop"),
+                  "w") as f:
+            f.write(COMPONENT)
+        with open(os.path.join(self.work, "system.conf"), "w") as f:
+            f.write(SYSTEM_BUS.format(path=os.path.join(self.work, "system_bus")))
+        self.env = dict(os.environ, HOME=self.work, XDG_DATA_HOME=data,
+                        XDG_DATA_DIRS=f"{data}:/usr/share", XDG_RUNTIME_DIR=runtime,
+                        XDG_CONFIG_HOME=os.path.join(self.work, "config"),
+                        GSETTINGS_BACKEND="dconf")
+        self.groups = []
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus(
+            "--config-file=" + os.path.join(self.work, "system.conf"))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
+        self.start(["cinnamon-session", "--session=velmora"])
+
+    def start(self, argv, **kw):
+        p = subprocess.Popen(argv, env=self.env, start_new_session=True,
+                             stderr=subprocess.DEVNULL, **kw)
+        self.groups.append(p)
+        return p
+
+    def bus(self, config):
+        p = self.start(["dbus-daemon", "--nofork", "--print-address=1", config],
+                       stdout=subprocess.PIPE)
+        return p.stdout.readline().decode().strip()
+
+    def gsettings(self, *args):
+        subprocess.run(["gsettings", *args], env=self.env, capture_output=True, timeout=30)
+
+    def saver_state(self):
+        try:
+            return subprocess.run(["cinnamon-screensaver-command", "--query"], env=self.env,
+                                  capture_output=True, text=True, timeout=10).stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def saver_active(self):
+        return "is active" in self.saver_state()
+
+    def stop_saver(self, saver):
+        os.killpg(saver.pid, signal.SIGTERM)
+        try:
+            saver.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(saver.pid, signal.SIGKILL)
+            saver.wait(5)
+        self.groups.remove(saver)
+
+    def idle_inhibited(self):
+        out = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
+             "--object-path", "/org/gnome/SessionManager", "--method",
+             "org.gnome.SessionManager.IsInhibited", "8"],
+            env=self.env, capture_output=True, text=True, timeout=10).stdout
+        return "true" in out if out else None
+
+    def down(self):
+        for p in reversed(self.groups):
+            try:
+                os.killpg(p.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        for p in reversed(self.groups):
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait(5)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def session_idle_inhibited(args, env):
+    if shutil.which("cinnamon-session") is None or \
+            shutil.which("cinnamon-screensaver") is None:
+        print("e2e_monitors session: SKIP: cinnamon-session or its screen saver is missing")
+        sys.exit(77)
+    session = SessionManager()
+    try:
+        check(eventually(lambda: session.idle_inhibited() is False, 20),
+              "the session manager runs and nothing inhibits idling before the start")
+        session.gsettings("set", "org.cinnamon.desktop.session", "idle-delay",
+                          str(SESSION_IDLE_DELAY))
+        session.gsettings("set", "org.cinnamon.desktop.screensaver", "lock-enabled", "false")
+        saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
+        # Without the program the session goes idle after the delay and the saver comes on:
+        # the row can see what it must not see during the run.
+        check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY),
+              f"without the program the screen saver comes on after {SESSION_IDLE_DELAY} s idle")
+        env = dict(env, DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
+        for end in ("Alt+F4", "SIGKILL"):
+            # The saver put away (under Xvfb a touch does not wake it), the station touched, which
+            # ends the session's idling, and a new saver started.
+            session.stop_saver(saver)
+            e2e.xdotool("mousemove_relative", "5", "5")
+            saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
+            check(eventually(lambda: "inactive" in session.saver_state(), 10),
+                  f"{end}: a new screen saver runs, off")
+            program = e2e.Program(args.program, env)
+            check(eventually(session.idle_inhibited),
+                  f"{end}: while the program runs the session is not to be idled")
+            # Three times the delay with nobody at the station: no saver.
+            came_on = e2e.wait_until(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.2)
+            check(not came_on, f"{end}: no screen saver for {3 * SESSION_IDLE_DELAY} s of idling "
+                  "during the run")
+            if end == "Alt+F4":
+                e2e.xdotool("windowactivate", "--sync", program.window)
+                e2e.key("alt+F4")
+            else:
+                program.process.send_signal(signal.SIGKILL)
+            program.wait_exit()
+            check(eventually(lambda: session.idle_inhibited() is False, 5),
+                  f"{end}: after the end the session may idle again")
+            check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY),
+                  f"{end}: after the end the screen saver comes on again when idle")
+    finally:
+        session.down()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--row", choices=("monitors", "screens", "idle", "session"), required=True)
+    args = parser.parse_args()
+    e2e.PROBE[0] = args.probe
+    session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb",
+               XDG_CONFIG_HOME=os.path.join(session_dir, "config"),
+               XDG_CONFIG_DIRS=os.path.join(session_dir, "xdg"),
+               VELMORA_TEST_STATION_DIR=os.path.join(session_dir, "xdg"))
+    {"monitors": other_monitor_covered, "screens": every_screens_panel,
+     "idle": screen_saver_held, "session": session_idle_inhibited}[args.row](args, env)
+    print(f"e2e_monitors {args.row}: {'FAILED' if failures else 'passed'} "
+          f"({len(failures)} failed checks)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

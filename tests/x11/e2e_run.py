@@ -115,6 +115,11 @@ def frame_rect(window):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
+def menu_holds_keyboard():
+    """Whether a client (a menu just shown) holds the keyboard grab."""
+    return run(PROBE[0], "grabbed", check_rc=False) == "yes"
+
+
 def visible_windows(pid):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""],
                          capture_output=True, text=True).stdout.split()
@@ -149,16 +154,31 @@ class Program:
         return design_geometry.centre(name, g[2], g[3]) if g else (0, 0)
 
     def open_menu(self, x=500, y=40):
-        """The window menu, by a right click on the background; waits for it to show."""
+        """The window menu, by a right click on the background; true once it is shown and
+        holds the keyboard, so that the keys sent next reach it."""
         before = visible_windows(self.process.pid)
-        click(self.window, x, y, button=3)
-        return eventually(lambda: len(visible_windows(self.process.pid) - before) > 0, 5)
+
+        def shown():
+            return len(visible_windows(self.process.pid) - before) > 0
+
+        for _ in range(2):
+            click(self.window, x, y, button=3)
+            # Generous: a loaded two-core station takes seconds, not tens of them.
+            if eventually(lambda: shown() and menu_holds_keyboard(), 10):
+                return True
+            if shown():
+                return False  # shown, but never took the keyboard
+            # Cinnamon on a busy machine now and then loses the first right click; with no
+            # menu on screen a second one can only open it.
+        return False
 
     def open_about_and_ok(self, check_centred=False):
-        self.open_menu()
+        check(self.open_menu(), "the window menu opens and holds the keyboard")
         key("Up", "Return")  # its last entry: "О программе"
         about = find_window("About")
         check(about is not None, "the About box opens from the window menu")
+        if about is None:
+            raise RuntimeError("the About box did not open")
         if check_centred and about is not None:
             sw, sh = screen_size()
 

@@ -326,10 +326,13 @@ class Probe:
 
 
 class Program(e2e.Program):
+    running = []  # every start, so that a row that broke down leaves no program behind
+
     def __init__(self, path, env):
         self.output = os.path.join(env["VELMORA_RUN_DIR"], f"program-{time.monotonic()}.log")
         with open(self.output, "wb") as out:
             self.process = subprocess.Popen([path], env=env, stdout=out, stderr=subprocess.STDOUT)
+        Program.running.append(self.process)
         self.started = time.monotonic()
         self.window = e2e.find_window("Velmora", self.process.pid)
         if self.window is None:
@@ -483,12 +486,21 @@ def main():
                    XDG_CONFIG_DIRS=os.path.join(desktop.work, "xdg"),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", ""))
         screen, probe = Screen(desktop, args.probe), Probe(desktop, args.probe)
+        e2e.PROBE[0] = args.probe
         for row in (whole_run, killed, without_extension):
             started = time.monotonic()
             try:
                 row(desktop, args, env, screen, probe)
             except Exception as error:  # one row's breakdown is a failure, not the end
                 check(False, f"{args.desktop}: {row.__name__} broke down: {error}")
+            finally:
+                # A program left running would hold the display's one instance: every later
+                # start would only bring it to the front.
+                for process in Program.running:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait(10)
+                Program.running.clear()
             print(f"{args.desktop}: {row.__name__} took {time.monotonic() - started:.1f} s",
                   flush=True)
     except Skip as reason:

@@ -9,6 +9,8 @@
 //                          the order the server made them, until WIN has gone and every panel
 //                          is mapped (or 10 s passed)
 //   pixel X Y              the red, green and blue of a pixel on the screen as shown
+//   grabbed                "yes" while another client holds the keyboard (a menu that has
+//                          taken it), else "no"
 #include <cstdio> // the rules header uses FILE
 
 #include <X11/XKBlib.h>
@@ -207,6 +209,19 @@ int keepDock(Display* d) {
     }
 }
 
+int printGrabbed(Display* d) {
+    // Only a grab of our own can tell: refused while another client holds the keyboard, and let
+    // go at once when it succeeds.
+    const int result =
+        XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabKeyboard(d, CurrentTime);
+        XSync(d, False);
+    }
+    std::printf("%s\n", result == AlreadyGrabbed || result == GrabFrozen ? "yes" : "no");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -215,7 +230,7 @@ int main(int argc, char** argv) {
     const bool pixel = argc == 4 && std::strcmp(argv[1], "pixel") == 0;
     if (argc != 2 && !colours && !order && !pixel) {
         std::fprintf(stderr, "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|"
-                             "order WIN PANEL...|pixel X Y\n");
+                             "order WIN PANEL...|pixel X Y|grabbed\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -239,6 +254,8 @@ int main(int argc, char** argv) {
         status = keepDock(d);
     } else if (std::strcmp(argv[1], "docks") == 0) {
         status = printDocks(d);
+    } else if (std::strcmp(argv[1], "grabbed") == 0) {
+        status = printGrabbed(d);
     }
     XCloseDisplay(d);
     return status;

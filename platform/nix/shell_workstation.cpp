@@ -7,7 +7,11 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -23,7 +27,12 @@ namespace {
 
 constexpr int kReleaseTimeoutMs = 1000;
 constexpr int kQueryTimeoutMs = 2000;
-constexpr int kAnswerTimeoutMs = 500;
+// A bus that takes the connection but has not answered its handshake by then is taken for
+// hung. On a two-core station loaded with four busy loops a bus answered within 16 ms at worst
+// (a median of 0.3 ms), so this is only ever reached by a bus that does not answer at all.
+constexpr int kAnswerTimeoutMs = 2000;
+// Answers slower than this are said on stderr, with the decision taken.
+constexpr int kSlowAnswerMs = 500;
 
 bool hasText(const char* value) {
     return value != nullptr && *value != '\0';
@@ -91,7 +100,32 @@ std::string addressValue(std::string_view address, std::string_view key) {
 QDBusConnection connectRunningSessionBus() {
     const auto address =
         runningSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
-    if (!address || !busAnswers(*address, kAnswerTimeoutMs)) {
+    // The shell's extension and KDE's keyboard service are looked for on one bus: a hung one
+    // must not hold up the start twice.
+    static std::string hung;
+    const bool answers = [&address] {
+        if (!address || *address == hung) {
+            return false;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const bool answered = busAnswers(*address, kAnswerTimeoutMs);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+        if (!answered && address->rfind("unix:", 0) == 0) {
+            hung = *address;
+            std::fprintf(stderr,
+                         "velmora: the session bus took the connection but did not answer within "
+                         "%d ms: it is taken for hung and not used\n",
+                         kAnswerTimeoutMs);
+        } else if (answered && ms > kSlowAnswerMs) {
+            std::fprintf(stderr,
+                         "velmora: the session bus answered slowly (after %lld ms): it is used\n",
+                         static_cast<long long>(ms));
+        }
+        return answered;
+    }();
+    if (!answers) {
         return QDBusConnection(QStringLiteral("velmora-none"));
     }
     return QDBusConnection::connectToBus(QString::fromStdString(*address),
@@ -155,8 +189,16 @@ bool busAnswers(const std::string& address, int timeoutMs) {
         const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hexUid + "\r\n";
         if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == ssize_t(hello.size())) {
             pollfd wait{fd, POLLIN, 0};
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            int ready = 0;
+            do { // a signal meanwhile is no verdict on the bus
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                ready = ::poll(&wait, 1, int(std::max<long long>(0, left.count())));
+            } while (ready < 0 && errno == EINTR);
             char reply[64];
-            answered = ::poll(&wait, 1, timeoutMs) == 1 && ::recv(fd, reply, sizeof reply, 0) > 0;
+            answered = ready == 1 && ::recv(fd, reply, sizeof reply, 0) > 0;
         }
     }
     ::close(fd);

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/instance_lock.h"
+#include "app/start_maximised.h"
 #include "platform/workstation_factory.h"
 #include "settings/credentials_setting.h"
 #include "ui/app_identity.h"
@@ -84,7 +85,7 @@ int runApplication() {
         // The first screen is the window's empty background: show it first, build the rest
         // after.
         session.window().completeCreationAfterFirstPaint();
-        session.window().showMaximized();
+        showMaximisedOnceTaken(&session.window());
         instance->publishWindow(session.window().winId());
         status = QApplication::exec();
     }

@@ -108,11 +108,12 @@ QDBusConnection connectRunningSessionBus() {
             return false;
         }
         const auto started = std::chrono::steady_clock::now();
-        const bool answered = busAnswers(*address, kAnswerTimeoutMs);
+        const BusAnswer answer = busAnswers(*address, kAnswerTimeoutMs);
+        const bool answered = answer == BusAnswer::Answered;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - started)
                             .count();
-        if (!answered && address->rfind("unix:", 0) == 0) {
+        if (answer == BusAnswer::Silent) {
             hung = *address;
             std::fprintf(stderr,
                          "velmora: the session bus took the connection but did not answer within "
@@ -155,10 +156,10 @@ std::optional<std::string> runningSessionBus(const char* environmentAddress,
     return std::nullopt;
 }
 
-bool busAnswers(const std::string& address, int timeoutMs) {
+BusAnswer busAnswers(const std::string& address, int timeoutMs) {
     // Only a local socket: the first alternative's path or abstract name.
     if (address.rfind("unix:", 0) != 0) {
-        return false;
+        return BusAnswer::NoBus;
     }
     sockaddr_un target{};
     target.sun_family = AF_UNIX;
@@ -169,15 +170,15 @@ bool busAnswers(const std::string& address, int timeoutMs) {
         offset = 1; // the abstract namespace starts with a NUL
     }
     if (name.empty() || name.size() + offset >= sizeof(target.sun_path)) {
-        return false;
+        return BusAnswer::NoBus;
     }
     std::copy(name.begin(), name.end(), target.sun_path + offset);
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + name.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return false;
+        return BusAnswer::NoBus;
     }
-    bool answered = false;
+    BusAnswer answer = BusAnswer::NoBus;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), length) == 0) {
         // The first step of the bus's own handshake; any reply shows a bus that answers.
         std::string hexUid;
@@ -198,11 +199,15 @@ bool busAnswers(const std::string& address, int timeoutMs) {
                 ready = ::poll(&wait, 1, int(std::max<long long>(0, left.count())));
             } while (ready < 0 && errno == EINTR);
             char reply[64];
-            answered = ready == 1 && ::recv(fd, reply, sizeof reply, 0) > 0;
+            if (ready == 0) {
+                answer = BusAnswer::Silent;
+            } else if (ready == 1 && ::recv(fd, reply, sizeof reply, 0) > 0) {
+                answer = BusAnswer::Answered;
+            }
         }
     }
     ::close(fd);
-    return answered;
+    return answer;
 }
 
 SessionKind sessionKind(const char* sessionType, const char* waylandDisplay,

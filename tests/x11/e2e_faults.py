@@ -214,7 +214,20 @@ class Program:
                       "click", 1)
             d.xdotool("key", "--delay", 20, "End", "shift+Home", "BackSpace")
             d.xdotool("type", "--delay", 20, text)
+        self.typed_password = bool(password)
+        # Enter once the password is in the field as typed, so that its stars going stand for
+        # the program's refusal.
+        if self.typed_password and not wait_until(self.password_stars_shown, 10):
+            raise RuntimeError("the typed password did not show in its field")
         d.xdotool("key", "Return")
+
+    def password_stars_shown(self):
+        """Whether the password field shows typed characters: its left part, past where the
+        cursor of an empty field blinks, holds more than the field's own colour."""
+        d = self.desktop
+        x, y, w, h = design_geometry.rect("EditPassword", *d.client_size(self.window))
+        area = (x + w // 8, y + h // 4, w // 3, h // 2)
+        return int(run(d.probe, "colours", self.window, *map(str, area), env=d.env) or 0) > 1
 
     def at(self, control):
         """Where the window draws a control now, in client coordinates."""
@@ -254,6 +267,11 @@ class Program:
 
         def russian():
             return d.active_layout() == "ru"
+        if getattr(self, "typed_password", False):
+            # The verdict on a typed password comes after its hash, which takes a fraction of
+            # a second on an idle core and seconds on a loaded one: a refusal empties the field.
+            self.typed_password = False
+            wait_until(lambda: shown() or russian() or not self.password_stars_shown(), 30)
         # Passing is drawn in the same frame as the fields; give a late frame its chance.
         if not wait_until(lambda: shown() or russian(), 1.0):
             return "refused"

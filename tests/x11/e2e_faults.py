@@ -456,6 +456,30 @@ def panel_restarted_without_manager(row):
     row.close_cleanly(program)
 
 
+def maximised_when_placed_late(row):
+    """A window manager that maps the window at its restored size first, dropping the maximised
+    state it asked for, as a compositor slow under load does: the window still comes up
+    maximised over the whole screen."""
+    d = row.desktop
+    probe_panel(row)
+    wm = subprocess.Popen([row.args.probe, "late-wm"], env=d.env, stdout=subprocess.PIPE,
+                          text=True)
+    row.cleanups.append(lambda: wm.poll() is None and (wm.kill(), wm.wait()))
+    if wm.stdout.readline().strip() != "ready":
+        raise RuntimeError("the stand-in window manager did not start")
+    program = row.start()
+    sw, sh = (int(v) for v in run("xdotool", "getdisplaygeometry", env=d.env).split())
+
+    def maximised():
+        state = run("xprop", "-id", program.window, "_NET_WM_STATE", env=d.env)
+        return "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state and \
+            d.client_size(program.window) == (sw, sh)
+    row.check(wait_until(maximised, 10), "the window is maximised over the whole screen "
+              f"(has {d.client_size(program.window)})")
+    row.figures["window"] = "x".join(map(str, d.client_size(program.window)))
+    row.close_cleanly(program)
+
+
 def panel_mapped_again(row):
     """The hidden panel mapped again from outside, as a panel that shows itself again would."""
     d = row.desktop
@@ -975,6 +999,7 @@ ROWS = [
     ("panel restarted", FULL, panel_restarted),
     ("panel restarted, no window manager", (), panel_restarted_without_manager),
     ("panel mapped again", FULL, panel_mapped_again),
+    ("window placed restored first", (), maximised_when_placed_late),
     ("SIGTERM shows panels before window goes", (), close_shows_panels_first(signal.SIGTERM)),
     ("Esc shows panels before window goes", (), close_shows_panels_first("Esc")),
     ("setting absent (sign-in passes)", FULL, settings_row(nothing, expect="passed")),

@@ -115,6 +115,10 @@ def frame_rect(window):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
+def active_window():
+    return run("xdotool", "getactivewindow", check_rc=False)
+
+
 def menu_holds_keyboard():
     """Whether a client (a menu just shown) holds the keyboard grab."""
     return run(PROBE[0], "grabbed", check_rc=False) == "yes"
@@ -146,7 +150,13 @@ class Program:
         if self.window is None:
             self.process.kill()
             raise RuntimeError("the main window did not appear")
-        time.sleep(0.3)  # the creation handler's effects have been applied by now
+        self.wait_focused()
+
+    def wait_focused(self):
+        """Until the window manager has taken the window and given it the focus: keys and
+        clicks sent from then on reach it. Generous, for a loaded two-core machine."""
+        if not eventually(lambda: active_window() == self.window, 15):
+            raise RuntimeError("the window manager did not activate the main window")
 
     def at(self, name):
         """Where a control is drawn in the window as it is now (client coordinates)."""
@@ -190,14 +200,21 @@ class Program:
                   f"the About box's frame is centred on the screen ({frame_rect(about)})")
         xdotool("windowactivate", "--sync", about)
         key("Return")  # OK is the default button
-        time.sleep(0.2)
+        # Some window managers fade the box out, holding the focus meanwhile.
+        check(eventually(lambda: about not in visible_windows(self.process.pid) and
+                         active_window() == self.window, 10),
+              "OK closes the About box and gives the focus back to the window")
 
     def enter_subject(self, bad_date=False):
         key("1", "7", "Tab", "4", "2")
         if bad_date:
             self.refuse_bad_date()
         key("Return")
-        time.sleep(0.2)
+        self.wait_test_screen()
+
+    def wait_test_screen(self):
+        check(eventually(lambda: start_button_drawn(self.window), 10),
+              "the subject's details bring the test screen to the front")
 
     def refuse_bad_date(self):
         """A birth date that is no date (digits and letters, typed as the subject's keyboard

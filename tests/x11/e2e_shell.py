@@ -338,7 +338,7 @@ class Program(e2e.Program):
         if self.window is None:
             self.process.kill()
             raise RuntimeError("the main window did not appear")
-        time.sleep(0.3)
+        self.wait_focused()
 
     def wait_exit(self, seconds=10):
         status = super().wait_exit(seconds)
@@ -352,7 +352,7 @@ class Program(e2e.Program):
         e2e.key("1", "7")
         e2e.click(self.window, *self.at("EditPassword"))
         e2e.key("4", "2", "Return")
-        time.sleep(0.2)
+        self.wait_test_screen()
 
     def close_from_menu(self):
         """"Закрыть" in the window menu. Key combinations and clicks on the frame sent from
@@ -402,7 +402,6 @@ def whole_run(desktop, args, env, screen, probe):
     check(eventually(lambda: probe.layout() == "us"), f"{name}: the layout is us at sign-in "
           f"(has {probe.layout()})")
     program.open_about_and_ok()
-    time.sleep(0.5)  # Cinnamon fades the About box out, holding the focus meanwhile
     check(eventually(lambda: probe.layout() == "ru"),
           f"{name}: the layout is ru at subject entry (has {probe.layout()})")
     program.enter_subject()

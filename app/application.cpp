@@ -11,6 +11,7 @@
 #include "app/win/bundled_fonts.h"
 #include "app/win/shutdown_guard.h"
 #else
+#include "app/nix/close_key.h"
 #include "app/nix/signal_closer.h"
 #endif
 #include "app/translations.h"
@@ -86,6 +87,9 @@ int runApplication() {
         // after.
         session.window().completeCreationAfterFirstPaint();
         showMaximisedOnceTaken(&session.window());
+#ifndef _WIN32
+        closeOnAltF4(&session.window());
+#endif
         instance->publishWindow(session.window().winId());
         status = QApplication::exec();
     }

@@ -456,6 +456,22 @@ def panel_restarted_without_manager(row):
     row.close_cleanly(program)
 
 
+def alt_f4_reaching_the_window(row):
+    """Alt+F4 that no window manager takes, as in the moment one lets go of its keys to grab
+    them anew after the program's keymap change: the key reaches the window, which closes."""
+    d = row.desktop
+    probe_panel(row)
+    program = row.start()
+    if not wait_until(lambda: "ru" in d.layout()[1], 5):
+        raise RuntimeError("the program did not add its layouts")
+    # Without a window manager the keyboard follows the pointer.
+    d.xdotool("mousemove", "--window", program.window, 500, 40)
+    started = time.monotonic()
+    d.xdotool("key", "alt+F4")
+    row.expect_exit(*program.wait(started, EXIT_LIMIT_S * 2))
+    row.expect_panel_back()
+
+
 def maximised_when_placed_late(row):
     """A window manager that maps the window at its restored size first, dropping the maximised
     state it asked for, as a compositor slow under load does: the window still comes up
@@ -1000,6 +1016,7 @@ ROWS = [
     ("panel restarted, no window manager", (), panel_restarted_without_manager),
     ("panel mapped again", FULL, panel_mapped_again),
     ("window placed restored first", (), maximised_when_placed_late),
+    ("Alt+F4 reaching the window", (), alt_f4_reaching_the_window),
     ("SIGTERM shows panels before window goes", (), close_shows_panels_first(signal.SIGTERM)),
     ("Esc shows panels before window goes", (), close_shows_panels_first("Esc")),
     ("setting absent (sign-in passes)", FULL, settings_row(nothing, expect="passed")),

@@ -246,7 +246,14 @@ class Program:
             d.xdotool("mousemove", "--window", self.window, *point)
             d.xdotool("click", 1)
         d.xdotool("key", "--delay", 30, "1", "7", "Tab", "4", "2", "Return")
-        time.sleep(0.3)
+
+        def start_drawn():
+            # Its middle covers the subject-entry screen's empty grey once the test is in front.
+            x, y, w, h = design_geometry.rect("bbStart", *d.client_size(self.window))
+            area = (x + w // 4, y + h // 4, w // 2, h // 2)
+            return int(run(d.probe, "colours", self.window, *map(str, area), env=d.env) or 0) > 1
+        if not wait_until(start_drawn, 10):
+            return False
         click(self.at("bbStart"))
         scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
         carry_on = self.at("bbFinish")

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/instance_lock.h"
+#include "app/start_maximised.h"
 #include "app/station_exit.h"
 #include "platform/workstation_factory.h"
 #include "settings/credentials_setting.h"
@@ -12,6 +13,7 @@
 #include "app/win/bundled_fonts.h"
 #include "app/win/shutdown_guard.h"
 #else
+#include "app/nix/close_key.h"
 #include "app/nix/signal_closer.h"
 #endif
 #include "app/translations.h"
@@ -102,7 +104,10 @@ int runApplication() {
         // The first screen is the window's empty background: show it first, build the rest
         // after.
         session.window().completeCreationAfterFirstPaint();
-        session.window().showMaximized();
+        showMaximisedOnceTaken(&session.window());
+#ifndef _WIN32
+        closeOnAltF4(&session.window());
+#endif
         instance->publishWindow(session.window().winId());
         status = QApplication::exec();
         status =

@@ -4,10 +4,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage says when it begins; the end prints how long each took (README: Time and size).
+stages=()
+stage_started=$SECONDS
+stage_name=""
+stage() {
+  [[ -n "$stage_name" ]] && stages+=("$(printf '%5d s  %s' $((SECONDS - stage_started)) "$stage_name")")
+  stage_name="$1"
+  stage_started=$SECONDS
+  echo "=== $1"
+}
+stage_times() {
+  stage "" >/dev/null
+  echo "=== stage times (wall clock), $((SECONDS / 60)) min $((SECONDS % 60)) s in all"
+  printf '%s\n' "${stages[@]}"
+}
+
+stage "install what is missing"
 scripts/install-deps.sh --test --windows
 
 # Formatting is checked, not remembered: every C++ file as .clang-format lays it out.
-echo "=== format"
+stage "format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 jobs=$(nproc)
@@ -22,19 +39,47 @@ set -m
 nice -n 19 scripts/build-win-deps.sh </dev/null >"$win_deps_log" 2>&1 &
 win_deps=$!
 set +m
-trap 'kill -- -"$win_deps" 2>/dev/null || true; rm -f "$win_deps_log"' EXIT
+asan_build=""
+asan_log=$(mktemp)
+finish() {
+  status=$?
+  kill -- -"$win_deps" 2>/dev/null || true
+  [[ -n "$asan_build" ]] && kill -- -"$asan_build" 2>/dev/null
+  rm -f "$win_deps_log" "$asan_log"
+  stage_times
+  exit "$status"
+}
+trap finish EXIT
 
-for preset in dev asan; do
-  echo "=== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "=== $preset: tests"
-  ctest --preset "$preset" -j "$jobs"
-done
+stage "dev: configure and build"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+# The sanitizer build needs nothing from the optimised tests: it builds beside them, behind
+# them in priority, so that the tests' waits are not stretched by it more than by the load
+# rows' own hog.
+cmake --preset asan >/dev/null
+set -m
+nice -n 10 cmake --build --preset asan -j "$jobs" </dev/null >"$asan_log" 2>&1 &
+asan_build=$!
+set +m
+# The optimised tests, with the load rows (label "load": the desktop-driving rows again on two
+# cores beside a CPU hog).
+stage "dev: tests (the asan build beside them)"
+ctest --preset dev -j "$jobs"
+stage "asan: the rest of its build"
+if ! wait "$asan_build"; then
+  tail -n 60 "$asan_log"
+  echo "asan: the build failed" >&2
+  exit 1
+fi
+asan_build=""
+# The load rows once only: under the sanitizers they would measure the sanitizers.
+stage "asan: tests"
+ctest --preset asan -j "$jobs" -LE load
 
 # The Debian package: built, checked with lintian, AppStream and man, installed on this
 # machine (where man must find its pages), and started from its desktop entry.
-echo "=== package: build, check, install, start from the desktop entry"
+stage "package: build, check, install, start from the desktop entry"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 rm -f build/release/velmora_*.deb build/release/velmora-dbgsym_*.ddeb
@@ -51,17 +96,17 @@ tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
 # Windows: Qt and libsodium cross-built for Windows from Debian's sources (once, into a cache
 # outside the repository), the program and its ZIP cross-built with mingw-w64, and the core
 # suite, the Win32 layer, the sound cues and the packaged program tested under wine.
-echo "=== windows: Qt and libsodium for Windows (built beside the Linux stages, cached after)"
+stage "windows: Qt and libsodium for Windows (built beside the Linux stages, cached after)"
 if ! wait "$win_deps"; then
   tail -n 60 "$win_deps_log"
   echo "windows: building Qt or libsodium for Windows failed" >&2
   exit 1
 fi
 cat "$win_deps_log"
-echo "=== windows: configure, build, package"
+stage "windows: configure, build, package"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 (cd build/windows && cpack -G ZIP >/dev/null)
 cmake --build --preset windows --target msi >/dev/null
-echo "=== windows: tests under wine"
+stage "windows: tests under wine"
 ctest --preset windows

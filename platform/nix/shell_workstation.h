@@ -20,7 +20,8 @@ std::optional<std::string> runningSessionBus(const char* environmentAddress,
 
 // Whether the bus at a local address answers the first step of its handshake within the time:
 // a socket that takes the connection and never answers would hold up the start.
-bool busAnswers(const std::string& address, int timeoutMs);
+enum class BusAnswer { Answered, NoBus, Silent };
+BusAnswer busAnswers(const std::string& address, int timeoutMs);
 
 // The program's own connection to the session bus once ShellWorkstation::open or
 // KdeLayoutWorkstation::open has made it; not connected when no running bus answered.

@@ -12,6 +12,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -97,6 +102,97 @@ private:
     QList<uint> switched_;
 };
 
+// A local socket bound at a path; -1 when it cannot be made.
+int listeningSocket(const QByteArray& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || std::size_t(path.size()) >= sizeof(address.sun_path)) {
+        return -1;
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A session bus that answers late, as one does on a loaded station: each connection to its
+// socket is passed on to the real bus only after a delay, and then relayed both ways.
+class LateBus {
+public:
+    LateBus(const QByteArray& path, const QString& upstream, std::chrono::milliseconds delay)
+        : listener_(listeningSocket(path)) {
+        // dbus-daemon --session listens on an abstract name or a path.
+        const QString key = upstream.contains(QLatin1String("abstract="))
+                                ? QStringLiteral("abstract=")
+                                : QStringLiteral("path=");
+        const QString name = upstream.section(key, 1).section(QLatin1Char(','), 0, 0);
+        target_.sun_family = AF_UNIX;
+        const std::size_t offset = key.startsWith(QLatin1String("abstract")) ? 1 : 0;
+        const QByteArray bytes = name.toLocal8Bit();
+        std::copy(bytes.begin(), bytes.end(), target_.sun_path + offset);
+        length_ = socklen_t(offsetof(sockaddr_un, sun_path) + offset + std::size_t(bytes.size()));
+        thread_ = std::thread([this, delay] { serve(delay); });
+    }
+    ~LateBus() {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    bool listening() const { return listener_ >= 0; }
+
+private:
+    void serve(std::chrono::milliseconds delay) {
+        std::vector<std::thread> relays;
+        for (;;) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0 || stop_) {
+                break;
+            }
+            relays.emplace_back([this, client, delay] { relay(client, delay); });
+        }
+        for (auto& relay : relays) {
+            relay.join();
+        }
+    }
+    void relay(int client, std::chrono::milliseconds delay) {
+        std::this_thread::sleep_for(delay);
+        const int bus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bus >= 0 && ::connect(bus, reinterpret_cast<const sockaddr*>(&target_), length_) == 0) {
+            pollfd ends[2] = {{client, POLLIN, 0}, {bus, POLLIN, 0}};
+            char buffer[4096];
+            while (!stop_ && ::poll(ends, 2, 100) >= 0) {
+                bool closed = false;
+                for (int i = 0; i < 2 && !closed; ++i) {
+                    if (ends[i].revents == 0) {
+                        continue;
+                    }
+                    const ssize_t n = ::recv(ends[i].fd, buffer, sizeof buffer, 0);
+                    closed =
+                        n <= 0 || ::send(ends[1 - i].fd, buffer, std::size_t(n), MSG_NOSIGNAL) != n;
+                }
+                if (closed) {
+                    break;
+                }
+            }
+        }
+        if (bus >= 0) {
+            ::close(bus);
+        }
+        ::close(client);
+    }
+
+    int listener_;
+    sockaddr_un target_{};
+    socklen_t length_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Stops a thread however the test function ends.
 struct StoppingThread : QThread {
     ~StoppingThread() override {
@@ -113,6 +209,7 @@ private slots:
     void effects_data();
     void effects();
     void noExtensionLeavesTheLocalWorkstation();
+    void slowBusIsUsed();
     void kdeLayouts_data();
     void kdeLayouts();
 
@@ -236,6 +333,40 @@ void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {
     ::close(silent);
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
     qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+void ShellWorkstationTest::slowBusIsUsed() {
+    // A bus that answers its handshake a second late is slow, not hung: the extension on it is
+    // found and used.
+    auto extensionOwner = std::make_unique<FakeExtension>(QStringList{"panel"});
+    FakeExtension* extension = extensionOwner.get();
+    StoppingThread thread;
+    thread.start();
+    extension->moveToThread(&thread);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    {
+        QDBusConnection shell = QDBusConnection::connectToBus(address_, QStringLiteral("shell"));
+        QVERIFY(shell.registerObject(QString::fromLatin1(ShellWorkstation::kPath), extension,
+                                     QDBusConnection::ExportAllSlots));
+        QVERIFY(shell.registerService(QString::fromLatin1(ShellWorkstation::kService)));
+        const QByteArray path = folder.filePath(QStringLiteral("late")).toLocal8Bit();
+        LateBus late(path, address_, std::chrono::milliseconds(1000));
+        QVERIFY(late.listening());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+        std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
+        auto workstation = ShellWorkstation::open(given);
+        QVERIFY(workstation != nullptr);
+        workstation->hideTaskbar();
+        QTRY_COMPARE(extension->calls(), QStringList{"Hold"});
+        workstation.reset();
+        QCOMPARE(extension->calls(), (QStringList{"Hold", "Release"}));
+        QDBusConnection::disconnectFromBus(QStringLiteral("velmora-session"));
+        shell.unregisterService(QString::fromLatin1(ShellWorkstation::kService));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 }
 
 void ShellWorkstationTest::kdeLayouts_data() {

@@ -22,6 +22,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_run  # noqa: E402
 from e2e_run import Program, check, client_geometry, failures, wait_until, xdotool  # noqa: E402
 
 
@@ -108,7 +109,9 @@ def test_screen(app):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
     args = parser.parse_args()
+    e2e_run.PROBE[0] = args.probe
     # Settings of the session's own, so that credentials set on this machine play no part.
     session_dir = os.environ.get("VELMORA_X_SESSION_DIR", "/tmp")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",

@@ -222,7 +222,20 @@ class Program:
                       "click", 1)
             d.xdotool("key", "--delay", 20, "End", "shift+Home", "BackSpace")
             d.xdotool("type", "--delay", 20, text)
+        self.typed_password = bool(password)
+        # Enter once the password is in the field as typed, so that its stars going stand for
+        # the program's refusal.
+        if self.typed_password and not wait_until(self.password_stars_shown, 10):
+            raise RuntimeError("the typed password did not show in its field")
         d.xdotool("key", "Return")
+
+    def password_stars_shown(self):
+        """Whether the password field shows typed characters: its left part, past where the
+        cursor of an empty field blinks, holds more than the field's own colour."""
+        d = self.desktop
+        x, y, w, h = design_geometry.rect("EditPassword", *d.client_size(self.window))
+        area = (x + w // 8, y + h // 4, w // 3, h // 2)
+        return int(run(d.probe, "colours", self.window, *map(str, area), env=d.env) or 0) > 1
 
     def at(self, control):
         """Where the window draws a control now, in client coordinates."""
@@ -241,7 +254,14 @@ class Program:
             d.xdotool("mousemove", "--window", self.window, *point)
             d.xdotool("click", 1)
         d.xdotool("key", "--delay", 30, "1", "7", "Tab", "4", "2", "Return")
-        time.sleep(0.3)
+
+        def start_drawn():
+            # Its middle covers the subject-entry screen's empty grey once the test is in front.
+            x, y, w, h = design_geometry.rect("bbStart", *d.client_size(self.window))
+            area = (x + w // 4, y + h // 4, w // 2, h // 2)
+            return int(run(d.probe, "colours", self.window, *map(str, area), env=d.env) or 0) > 1
+        if not wait_until(start_drawn, 10):
+            return False
         click(self.at("bbStart"))
         scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
         carry_on = self.at("bbFinish")
@@ -262,6 +282,11 @@ class Program:
 
         def russian():
             return d.active_layout() == "ru"
+        if getattr(self, "typed_password", False):
+            # The verdict on a typed password comes after its hash, which takes a fraction of
+            # a second on an idle core and seconds on a loaded one: a refusal empties the field.
+            self.typed_password = False
+            wait_until(lambda: shown() or russian() or not self.password_stars_shown(), 30)
         # Passing is drawn in the same frame as the fields; give a late frame its chance.
         if not wait_until(lambda: shown() or russian(), 1.0):
             return "refused"
@@ -449,6 +474,46 @@ def panel_restarted_without_manager(row):
     row.check(wait_until(lambda: d.panel_hidden(row.panels), 15, step=0.01),
               "the new panel is hidden too")
     row.check(holds_for(lambda: d.panel_hidden(row.panels), 1.0), "the new panel stays hidden")
+    row.close_cleanly(program)
+
+
+def alt_f4_reaching_the_window(row):
+    """Alt+F4 that no window manager takes, as in the moment one lets go of its keys to grab
+    them anew after the program's keymap change: the key reaches the window, which closes."""
+    d = row.desktop
+    probe_panel(row)
+    program = row.start()
+    if not wait_until(lambda: "ru" in d.layout()[1], 5):
+        raise RuntimeError("the program did not add its layouts")
+    # Without a window manager the keyboard follows the pointer.
+    d.xdotool("mousemove", "--window", program.window, 500, 40)
+    started = time.monotonic()
+    d.xdotool("key", "alt+F4")
+    row.expect_exit(*program.wait(started, EXIT_LIMIT_S * 2))
+    row.expect_panel_back()
+
+
+def maximised_when_placed_late(row):
+    """A window manager that maps the window at its restored size first, dropping the maximised
+    state it asked for, as a compositor slow under load does: the window still comes up
+    maximised over the whole screen."""
+    d = row.desktop
+    probe_panel(row)
+    wm = subprocess.Popen([row.args.probe, "late-wm"], env=d.env, stdout=subprocess.PIPE,
+                          text=True)
+    row.cleanups.append(lambda: wm.poll() is None and (wm.kill(), wm.wait()))
+    if wm.stdout.readline().strip() != "ready":
+        raise RuntimeError("the stand-in window manager did not start")
+    program = row.start()
+    sw, sh = (int(v) for v in run("xdotool", "getdisplaygeometry", env=d.env).split())
+
+    def maximised():
+        state = run("xprop", "-id", program.window, "_NET_WM_STATE", env=d.env)
+        return "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state and \
+            d.client_size(program.window) == (sw, sh)
+    row.check(wait_until(maximised, 10), "the window is maximised over the whole screen "
+              f"(has {d.client_size(program.window)})")
+    row.figures["window"] = "x".join(map(str, d.client_size(program.window)))
     row.close_cleanly(program)
 
 
@@ -971,6 +1036,8 @@ ROWS = [
     ("panel restarted", FULL, panel_restarted),
     ("panel restarted, no window manager", (), panel_restarted_without_manager),
     ("panel mapped again", FULL, panel_mapped_again),
+    ("window placed restored first", (), maximised_when_placed_late),
+    ("Alt+F4 reaching the window", (), alt_f4_reaching_the_window),
     ("SIGTERM shows panels before window goes", (), close_shows_panels_first(signal.SIGTERM)),
     ("Esc shows panels before window goes", (), close_shows_panels_first("Esc")),
     ("setting absent (sign-in passes)", FULL, settings_row(nothing, expect="passed")),

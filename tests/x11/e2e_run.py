@@ -115,6 +115,15 @@ def frame_rect(window):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
+def active_window():
+    return run("xdotool", "getactivewindow", check_rc=False)
+
+
+def menu_holds_keyboard():
+    """Whether a client (a menu just shown) holds the keyboard grab."""
+    return run(PROBE[0], "grabbed", check_rc=False) == "yes"
+
+
 def visible_windows(pid):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""],
                          capture_output=True, text=True).stdout.split()
@@ -141,7 +150,13 @@ class Program:
         if self.window is None:
             self.process.kill()
             raise RuntimeError("the main window did not appear")
-        time.sleep(0.3)  # the creation handler's effects have been applied by now
+        self.wait_focused()
+
+    def wait_focused(self):
+        """Until the window manager has taken the window and given it the focus: keys and
+        clicks sent from then on reach it. Generous, for a loaded two-core machine."""
+        if not eventually(lambda: active_window() == self.window, 15):
+            raise RuntimeError("the window manager did not activate the main window")
 
     def at(self, name):
         """Where a control is drawn in the window as it is now (client coordinates)."""
@@ -149,16 +164,31 @@ class Program:
         return design_geometry.centre(name, g[2], g[3]) if g else (0, 0)
 
     def open_menu(self, x=500, y=40):
-        """The window menu, by a right click on the background; waits for it to show."""
+        """The window menu, by a right click on the background; true once it is shown and
+        holds the keyboard, so that the keys sent next reach it."""
         before = visible_windows(self.process.pid)
-        click(self.window, x, y, button=3)
-        return eventually(lambda: len(visible_windows(self.process.pid) - before) > 0, 5)
+
+        def shown():
+            return len(visible_windows(self.process.pid) - before) > 0
+
+        for _ in range(2):
+            click(self.window, x, y, button=3)
+            # Generous: a loaded two-core station takes seconds, not tens of them.
+            if eventually(lambda: shown() and menu_holds_keyboard(), 10):
+                return True
+            if shown():
+                return False  # shown, but never took the keyboard
+            # Cinnamon on a busy machine now and then loses the first right click; with no
+            # menu on screen a second one can only open it.
+        return False
 
     def open_about_and_ok(self, check_centred=False):
-        self.open_menu()
+        check(self.open_menu(), "the window menu opens and holds the keyboard")
         key("Up", "Return")  # its last entry: "О программе"
         about = find_window("About")
         check(about is not None, "the About box opens from the window menu")
+        if about is None:
+            raise RuntimeError("the About box did not open")
         if check_centred and about is not None:
             sw, sh = screen_size()
 
@@ -170,14 +200,21 @@ class Program:
                   f"the About box's frame is centred on the screen ({frame_rect(about)})")
         xdotool("windowactivate", "--sync", about)
         key("Return")  # OK is the default button
-        time.sleep(0.2)
+        # Some window managers fade the box out, holding the focus meanwhile.
+        check(eventually(lambda: about not in visible_windows(self.process.pid) and
+                         active_window() == self.window, 10),
+              "OK closes the About box and gives the focus back to the window")
 
     def enter_subject(self, bad_date=False):
         key("1", "7", "Tab", "4", "2")
         if bad_date:
             self.refuse_bad_date()
         key("Return")
-        time.sleep(0.2)
+        self.wait_test_screen()
+
+    def wait_test_screen(self):
+        check(eventually(lambda: start_button_drawn(self.window), 10),
+              "the subject's details bring the test screen to the front")
 
     def refuse_bad_date(self):
         """A birth date that is no date (digits and letters, typed as the subject's keyboard

@@ -278,10 +278,18 @@ class Screen:
 
     def __init__(self, desktop, probe):
         self.desktop, self.probe = desktop, probe
+        # How long a change of the panel is waited for: under Wayland each reading is a
+        # screenshot, seconds apiece on a loaded machine; on X11 it is a pixel read.
+        self.limit = 30 if desktop.kind == "gnome-wayland" else 10
+        self.back_limit = 30 if desktop.kind == "gnome-wayland" else 5
 
     def pixels(self, y, xs):
         if self.desktop.kind == "gnome-wayland":
             path = os.path.join(self.desktop.work, "screen.png")
+            # A screenshot that fails (the shell busy past the tool's own limit) must not leave
+            # the last one standing in for the screen now.
+            if os.path.exists(path):
+                os.remove(path)
             self.desktop.run("gnome-screenshot", "-f", path)
             row = png_row(path, y) if os.path.exists(path) else None
             return [row[x] for x in xs] if row else []
@@ -293,10 +301,15 @@ class Screen:
 
     def panel_shown(self):
         """The top bar and Cinnamon's panel are dark and grey, unlike a title bar or the
-        desktop's background, in empty stretches beside their centre."""
+        desktop's background, in empty stretches beside their centre. None when the screen
+        could not be read."""
         colours = self.pixels(10 if self.desktop.kind != "cinnamon" else 1014, (300, 900))
-        return len(colours) == 2 and all(
-            c is not None and max(c) < 90 and max(c) - min(c) < 20 for c in colours)
+        if len(colours) != 2 or None in colours:
+            return None
+        return all(max(c) < 90 and max(c) - min(c) < 20 for c in colours)
+
+    def panel_off(self):
+        return self.panel_shown() is False
 
 
 class Probe:
@@ -326,16 +339,19 @@ class Probe:
 
 
 class Program(e2e.Program):
+    running = []  # every start, so that a row that broke down leaves no program behind
+
     def __init__(self, path, env):
         self.output = os.path.join(env["VELMORA_RUN_DIR"], f"program-{time.monotonic()}.log")
         with open(self.output, "wb") as out:
             self.process = subprocess.Popen([path], env=env, stdout=out, stderr=subprocess.STDOUT)
+        Program.running.append(self.process)
         self.started = time.monotonic()
         self.window = e2e.find_window("Velmora", self.process.pid)
         if self.window is None:
             self.process.kill()
             raise RuntimeError("the main window did not appear")
-        time.sleep(0.3)
+        self.wait_focused()
 
     def wait_exit(self, seconds=10):
         status = super().wait_exit(seconds)
@@ -349,7 +365,7 @@ class Program(e2e.Program):
         e2e.key("1", "7")
         e2e.click(self.window, *self.at("EditPassword"))
         e2e.key("4", "2", "Return")
-        time.sleep(0.2)
+        self.wait_test_screen()
 
     def close_from_menu(self):
         """"Закрыть" in the window menu. Key combinations and clicks on the frame sent from
@@ -390,7 +406,7 @@ def whole_run(desktop, args, env, screen, probe):
     check(eventually(lambda: maximised_with_title_bar(program.window)),
           f"{name}: the window is maximised within the screen with its title bar "
           f"(frame {e2e.frame_rect(program.window)})")
-    check(eventually(lambda: not screen.panel_shown()),
+    check(eventually(screen.panel_off, screen.limit),
           f"{name}: the panel is off the screen while the program runs")
     if name != "cinnamon":
         frame = e2e.frame_rect(program.window)
@@ -399,17 +415,17 @@ def whole_run(desktop, args, env, screen, probe):
     check(eventually(lambda: probe.layout() == "us"), f"{name}: the layout is us at sign-in "
           f"(has {probe.layout()})")
     program.open_about_and_ok()
-    time.sleep(0.5)  # Cinnamon fades the About box out, holding the focus meanwhile
     check(eventually(lambda: probe.layout() == "ru"),
           f"{name}: the layout is ru at subject entry (has {probe.layout()})")
     program.enter_subject()
     program.rate_all()
     check(eventually(lambda: probe.pointer() == (0, 0)),
           f"{name}: the pointer is at (0, 0) at the finish (has {probe.pointer()})")
-    check(not screen.panel_shown(), f"{name}: the panel stays off the screen at the finish")
+    check(screen.panel_off(), f"{name}: the panel stays off the screen at the finish")
     program.close_from_menu()
     check(program.wait_exit() == 0, f"{name}: closing from the window menu ends the program cleanly")
-    check(eventually(screen.panel_shown, 5), f"{name}: the panel is back after closing")
+    check(eventually(screen.panel_shown, screen.back_limit),
+          f"{name}: the panel is back after closing")
     if restores_layout(desktop):
         check(eventually(lambda: probe.layout() == layout_before, 5),
               f"{name}: the shell's own layout {layout_before} is back (has {probe.layout()})")
@@ -425,12 +441,13 @@ def killed(desktop, args, env, screen, probe):
     name = desktop.kind
     layout_before = probe.layout()
     program = Program(args.program, env)
-    check(eventually(lambda: not screen.panel_shown()),
+    check(eventually(screen.panel_off, screen.limit),
           f"{name}: the panel is off the screen (SIGKILL run)")
     check(eventually(lambda: probe.layout() == "us"), f"{name}: the layout is us (SIGKILL run)")
     program.process.send_signal(signal.SIGKILL)
     program.process.wait(10)
-    check(eventually(screen.panel_shown, 5), f"{name}: the panel is back after SIGKILL")
+    check(eventually(screen.panel_shown, screen.back_limit),
+          f"{name}: the panel is back after SIGKILL")
     if restores_layout(desktop):
         check(eventually(lambda: probe.layout() == layout_before, 5),
               f"{name}: the shell's own layout is back after SIGKILL (has {probe.layout()})")
@@ -483,12 +500,21 @@ def main():
                    XDG_CONFIG_DIRS=os.path.join(desktop.work, "xdg"),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", ""))
         screen, probe = Screen(desktop, args.probe), Probe(desktop, args.probe)
+        e2e.PROBE[0] = args.probe
         for row in (whole_run, killed, without_extension):
             started = time.monotonic()
             try:
                 row(desktop, args, env, screen, probe)
             except Exception as error:  # one row's breakdown is a failure, not the end
                 check(False, f"{args.desktop}: {row.__name__} broke down: {error}")
+            finally:
+                # A program left running would hold the display's one instance: every later
+                # start would only bring it to the front.
+                for process in Program.running:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait(10)
+                Program.running.clear()
             print(f"{args.desktop}: {row.__name__} took {time.monotonic() - started:.1f} s",
                   flush=True)
     except Skip as reason:

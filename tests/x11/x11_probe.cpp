@@ -12,6 +12,12 @@
 //   saver [SECONDS]        the screen saver's state (on, off or disabled) and the idle time
 //                          in milliseconds, as the X server's screen saver extension has them;
 //                          with SECONDS, first sets the server's idle delay to that
+//   late-wm                a window manager that maps each window as asked but drops the
+//                          maximised state it asked for, as a compositor does that has not
+//                          yet placed it; maximises on a later request. Prints "ready" once
+//                          it manages the screen, and runs until ended
+//   grabbed                "yes" while another client holds the keyboard (a menu that has
+//                          taken it), else "no"
 #include <cstdio> // the rules header uses FILE
 
 #include <X11/XKBlib.h>
@@ -229,6 +235,83 @@ int keepDock(Display* d) {
     }
 }
 
+int printGrabbed(Display* d) {
+    // Only a grab of our own can tell: refused while another client holds the keyboard, and let
+    // go at once when it succeeds.
+    const int result =
+        XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabKeyboard(d, CurrentTime);
+        XSync(d, False);
+    }
+    std::printf("%s\n", result == AlreadyGrabbed || result == GrabFrozen ? "yes" : "no");
+    return 0;
+}
+
+int lateWindowManager(Display* d) {
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(d, False);
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    const Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    const Window check = XCreateSimpleWindow(d, root, -1, -1, 1, 1, 0, 0, 0);
+    const Atom checkAtom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Window w : {root, check}) {
+        XChangeProperty(d, w, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&check), 1);
+    }
+    const Atom supported[] = {state, horz, vert};
+    XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(supported), 3);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::set<Window> maximised;
+    const auto setState = [&](Window w, bool max) {
+        const Atom both[] = {horz, vert};
+        XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(both), max ? 2 : 0);
+        if (max) {
+            maximised.insert(w);
+            XMoveResizeWindow(d, w, 0, 0, unsigned(DisplayWidth(d, DefaultScreen(d))),
+                              unsigned(DisplayHeight(d, DefaultScreen(d))));
+        } else {
+            maximised.erase(w);
+        }
+    };
+    for (;;) {
+        XEvent event{};
+        XNextEvent(d, &event);
+        if (event.type == MapRequest) {
+            const Window w = event.xmaprequest.window;
+            setState(w, false);
+            const long normal[] = {NormalState, None};
+            XChangeProperty(d, w, wmState, wmState, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(normal), 2);
+            XMapWindow(d, w);
+        } else if (event.type == ConfigureRequest) {
+            const XConfigureRequestEvent& r = event.xconfigurerequest;
+            if (maximised.count(r.window) == 0) {
+                XWindowChanges changes{r.x,     r.y,     r.width, r.height, r.border_width,
+                                       r.above, r.detail};
+                XConfigureWindow(d, r.window, unsigned(r.value_mask), &changes);
+            }
+        } else if (event.type == ClientMessage && event.xclient.message_type == state) {
+            const long* l = event.xclient.data.l;
+            if (Atom(l[1]) == horz || Atom(l[1]) == vert || Atom(l[2]) == horz ||
+                Atom(l[2]) == vert) {
+                const bool now = maximised.count(event.xclient.window) != 0;
+                setState(event.xclient.window, l[0] == 1 || (l[0] == 2 && !now));
+            }
+        } else if (event.type == DestroyNotify) {
+            maximised.erase(event.xdestroywindow.window);
+        }
+        XFlush(d);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -238,7 +321,7 @@ int main(int argc, char** argv) {
     const bool saverDelay = argc == 3 && std::strcmp(argv[1], "saver") == 0;
     if (argc != 2 && !colours && !order && !pixel && !saverDelay) {
         std::fprintf(stderr, "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|"
-                             "order WIN PANEL...|pixel X Y|saver [SECONDS]\n");
+                             "order WIN PANEL...|pixel X Y|saver [SECONDS]|late-wm|grabbed\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -264,6 +347,10 @@ int main(int argc, char** argv) {
         status = keepDock(d);
     } else if (std::strcmp(argv[1], "docks") == 0) {
         status = printDocks(d);
+    } else if (std::strcmp(argv[1], "late-wm") == 0) {
+        status = lateWindowManager(d);
+    } else if (std::strcmp(argv[1], "grabbed") == 0) {
+        status = printGrabbed(d);
     }
     XCloseDisplay(d);
     return status;

@@ -248,7 +248,7 @@ class Lockdown {
     // The test stays shown, maximised and on the monitor it opened on, whatever a binding, a
     // title-bar button or a drag did to it.
     _keepWindow(window) {
-        if (!this._applied || !this._windows.has(window))
+        if (!this._applied || !this._windows.has(window) || window.is_override_redirect())
             return;
         if (window.minimized) {
             window.unminimize();
@@ -276,8 +276,12 @@ class Lockdown {
         const focus = global.display.get_focus_window();
         if (focus !== null && this._windows.has(focus))
             return;
-        const ours = global.display.sort_windows_by_stacking([...this._windows]);
+        // Menus and tooltips are the program's too, but are not given the focus.
+        const ours = global.display.sort_windows_by_stacking(
+            [...this._windows].filter(w => !w.is_override_redirect()));
         const top = ours[ours.length - 1];
+        if (top === undefined)
+            return;
         if (top.minimized)
             top.unminimize();
         top.activate(global.get_current_time());

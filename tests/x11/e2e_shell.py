@@ -12,7 +12,8 @@ enabled, and all its rows run inside it, checked from outside:
 - the extension disabled: the program runs, says once on stderr that the desktop is not
   locked down, and changes nothing.
 
-Exits 77 (skipped) when the desktop is not installed or cannot start here.
+Exits 77 (skipped) when the desktop is not installed or cannot start here; a desktop that
+starts but does not load the extension fails.
 """
 import argparse
 import os
@@ -38,6 +39,11 @@ SKIP = 77
 
 class Skip(Exception):
     pass
+
+
+class Broken(Exception):
+    """The desktop is installed but its row cannot run (the extension did not load): a
+    failure, never a skip."""
 
 
 class Desktop:
@@ -95,6 +101,8 @@ class Desktop:
         self.gsettings("set", "org.gnome.desktop.input-sources", "sources", USER_SOURCES)
         self.gsettings("set", schema, "enabled-extensions", f"['{UUID}']")
         if self.kind == "gnome-wayland":
+            # Mutter 48 starts no Xwayland without the X sockets' folder (a fresh /tmp).
+            os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
             self.env["WAYLAND_DISPLAY"] = "velmora-wayland"
             self.shell = self.start(["gnome-shell", "--headless", "--wayland",
                                      "--virtual-monitor", "1280x1024",
@@ -115,8 +123,8 @@ class Desktop:
             self.shell = self.start(argv, "shell.log")
         if not wait_until(lambda: self.shell.poll() is not None or self.has_extension(), 40,
                           0.2):
-            raise Skip(f"{self.kind}: the shell did not bring up the extension in 40 s\n" +
-                       self.log("shell.log"))
+            raise Broken(f"{self.kind}: the shell did not bring up the extension in 40 s\n" +
+                         self.log("shell.log"))
         if self.shell.poll() is not None:
             raise Skip(f"{self.kind}: the shell ended at start\n" + self.log("shell.log"))
         if self.kind == "gnome-wayland":
@@ -459,6 +467,14 @@ def without_extension(desktop, args, env, screen, probe):
     check(desktop.set_extension(True), f"{name}: the extension can be enabled again")
 
 
+def missing_programs(kind):
+    """What a desktop needs that is not installed here."""
+    needed = ["cinnamon" if kind == "cinnamon" else "gnome-shell", "dbus-daemon", "gsettings",
+              "gdbus"]
+    needed += ["Xwayland", "gnome-screenshot"] if kind == "gnome-wayland" else ["Xvfb"]
+    return [p for p in needed if shutil.which(p) is None]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--desktop", required=True,
@@ -467,10 +483,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--extension", required=True)
     args = parser.parse_args()
-    shell = "cinnamon" if args.desktop == "cinnamon" else "gnome-shell"
-    needed = [shell, "dbus-daemon", "gsettings", "gdbus"]
-    needed += ["Xwayland", "gnome-screenshot"] if args.desktop == "gnome-wayland" else ["Xvfb"]
-    missing = [p for p in needed if shutil.which(p) is None]
+    missing = missing_programs(args.desktop)
     if missing:
         print(f"e2e_shell: SKIP: not installed: {', '.join(missing)}")
         return SKIP
@@ -494,6 +507,8 @@ def main():
     except Skip as reason:
         print(f"e2e_shell: SKIP: {reason}")
         return SKIP
+    except Broken as reason:
+        check(False, str(reason))
     finally:
         desktop.down()
     total = len(e2e.failures)

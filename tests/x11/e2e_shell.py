@@ -62,7 +62,7 @@ class Desktop:
         shell = "cinnamon" if kind == "cinnamon" else "gnome-shell"
         extensions = os.path.join(data, shell, "extensions")
         os.makedirs(extensions)
-        os.symlink(extension_dir, os.path.join(extensions, UUID))
+        os.symlink(os.path.abspath(extension_dir), os.path.join(extensions, UUID))
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith(("DBUS_", "WAYLAND_", "XDG_", "DISPLAY"))}
         self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data,

@@ -28,6 +28,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_run as e2e  # noqa: E402  (the shared driving helpers)
+import design_geometry  # noqa: E402
 from e2e_run import check, eventually, wait_until  # noqa: E402
 
 UUID = "velmora@velmora.org"
@@ -101,8 +102,11 @@ class Desktop:
         self.gsettings("set", "org.gnome.desktop.input-sources", "sources", USER_SOURCES)
         self.gsettings("set", schema, "enabled-extensions", f"['{UUID}']")
         if self.kind == "gnome-wayland":
-            # Mutter 48 starts no Xwayland without the X sockets' folder (a fresh /tmp).
-            os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+            # Mutter 48 starts no Xwayland without the X sockets' folder, writable by all as
+            # it always is (a fresh /tmp has none).
+            if not os.path.isdir("/tmp/.X11-unix"):
+                os.mkdir("/tmp/.X11-unix")
+                os.chmod("/tmp/.X11-unix", 0o1777)
             self.env["WAYLAND_DISPLAY"] = "velmora-wayland"
             self.shell = self.start(["gnome-shell", "--headless", "--wayland",
                                      "--virtual-monitor", "1280x1024",
@@ -353,11 +357,48 @@ class Program(e2e.Program):
 
     def enter_subject(self):
         # The surname field is clicked rather than reached with Tab: under Cinnamon, with the
-        # Russian group locked, a Tab sent from outside does not arrive.
+        # Russian group locked, a Tab sent from outside does not arrive. Its digits wait until
+        # the field shows its focus: mutter 48 on X11 takes the click after keys sent at once.
         e2e.key("1", "7")
+        before = self.digest("EditPassword")
         e2e.click(self.window, *self.at("EditPassword"))
+        eventually(lambda: self.digest("EditPassword") != before, 5)
         e2e.key("4", "2", "Return")
-        time.sleep(0.2)
+        if not eventually(lambda: e2e.start_button_drawn(self.window), 5):
+            raise RuntimeError("the instruction screen did not come after subject entry")
+
+    def digest(self, name):
+        """A digest of the pixels where a control is drawn ("status bar": the bar along the
+        bottom edge): it changes as the control does."""
+        g = e2e.client_geometry(self.window)
+        if not g:
+            return None
+        area = (0, g[3] - 20, g[2], 20) if name == "status bar" else \
+            design_geometry.rect(name, g[2], g[3])
+        return e2e.run(e2e.PROBE[0], "digest", self.window, *map(str, area), check_rc=False)
+
+    def rate_all(self):
+        """Each pair rated and continued once the one before has gone (the status bar's
+        counter moves on): mutter 48 on X11 loses input sent in quick succession (pairs left
+        unrated), so a rating is sent again while its pair stays."""
+        scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
+        cont = self.at("bbFinish")
+        for _ in range(3):
+            e2e.click(self.window, *self.at("bbStart"))
+            if eventually(lambda: not e2e.start_button_drawn(self.window), 3):
+                break
+        else:
+            raise RuntimeError("Start did not take the click")
+        for item in range(1, 76):
+            before = self.digest("status bar")
+            for _ in range(3):
+                e2e.click(self.window, *scale[item % 5])
+                if item % 2:
+                    e2e.key("Return")
+                else:
+                    e2e.click(self.window, *cont)
+                if eventually(lambda: self.digest("status bar") != before, 3):
+                    break
 
     def close_from_menu(self):
         """"Закрыть" in the window menu. Key combinations and clicks on the frame sent from
@@ -483,6 +524,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--extension", required=True)
     args = parser.parse_args()
+    e2e.PROBE[0] = args.probe
     missing = missing_programs(args.desktop)
     if missing:
         print(f"e2e_shell: SKIP: not installed: {', '.join(missing)}")

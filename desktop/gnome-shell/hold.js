@@ -101,7 +101,8 @@ class Lockdown {
         // Returning true stops a key binding of the shell or of the window manager.
         this._connect(global.window_manager, 'filter-keybinding',
             (_wm, binding) => this._applied && !KEYBINDINGS_KEPT.includes(binding.get_name()));
-        this._connect(global.display, 'notify::focus-window', () => this._later(() => this._keepFocus()));
+        this._connect(global.display, 'notify::focus-window',
+            () => this._later(() => this._keepFocus()));
         this._connect(Main.sessionMode, 'updated', () => this._sessionChanged());
         this._sessionChanged();
     }

@@ -19,7 +19,7 @@ endif()
 
 # The extensions that are the workstation layer under GNOME Shell and Cinnamon, in the system
 # folders those shells read at their start.
-install(DIRECTORY desktop/gnome-shell/velmora@velmora.org
+install(DIRECTORY ${VELMORA_GNOME_EXTENSION_DIR}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 install(DIRECTORY desktop/cinnamon/velmora@velmora.org
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cinnamon/extensions)

@@ -69,7 +69,9 @@ def find_window(name, pid=None):
     def search():
         args = ["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"]
         if pid is not None:
-            args[2:2] = ["--pid", str(pid)]
+            # Both must hold: mutter 48 draws an X11 window's title bar in a window of its own
+            # bearing the same title.
+            args[2:2] = ["--all", "--pid", str(pid)]
         out = subprocess.run(args, capture_output=True, text=True).stdout.split()
         return out[0] if out else None
     return wait_until(search, 15)

@@ -12,7 +12,8 @@ enabled, and all its rows run inside it, checked from outside:
 - the extension disabled: the program runs, says once on stderr that the desktop is not
   locked down, and changes nothing.
 
-Exits 77 (skipped) when the desktop is not installed or cannot start here.
+Exits 77 (skipped) when the desktop is not installed or cannot start here; a desktop that
+starts but does not load the extension fails.
 """
 import argparse
 import os
@@ -27,6 +28,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_run as e2e  # noqa: E402  (the shared driving helpers)
+import design_geometry  # noqa: E402
 from e2e_run import check, eventually, wait_until  # noqa: E402
 
 UUID = "velmora@velmora.org"
@@ -38,6 +40,11 @@ SKIP = 77
 
 class Skip(Exception):
     pass
+
+
+class Broken(Exception):
+    """The desktop is installed but its row cannot run (the extension did not load): a
+    failure, never a skip."""
 
 
 class Desktop:
@@ -56,7 +63,7 @@ class Desktop:
         shell = "cinnamon" if kind == "cinnamon" else "gnome-shell"
         extensions = os.path.join(data, shell, "extensions")
         os.makedirs(extensions)
-        os.symlink(extension_dir, os.path.join(extensions, UUID))
+        os.symlink(os.path.abspath(extension_dir), os.path.join(extensions, UUID))
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith(("DBUS_", "WAYLAND_", "XDG_", "DISPLAY"))}
         self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data,
@@ -95,6 +102,11 @@ class Desktop:
         self.gsettings("set", "org.gnome.desktop.input-sources", "sources", USER_SOURCES)
         self.gsettings("set", schema, "enabled-extensions", f"['{UUID}']")
         if self.kind == "gnome-wayland":
+            # Mutter 48 starts no Xwayland without the X sockets' folder, writable by all as
+            # it always is (a fresh /tmp has none).
+            if not os.path.isdir("/tmp/.X11-unix"):
+                os.mkdir("/tmp/.X11-unix")
+                os.chmod("/tmp/.X11-unix", 0o1777)
             self.env["WAYLAND_DISPLAY"] = "velmora-wayland"
             self.shell = self.start(["gnome-shell", "--headless", "--wayland",
                                      "--virtual-monitor", "1280x1024",
@@ -115,8 +127,8 @@ class Desktop:
             self.shell = self.start(argv, "shell.log")
         if not wait_until(lambda: self.shell.poll() is not None or self.has_extension(), 40,
                           0.2):
-            raise Skip(f"{self.kind}: the shell did not bring up the extension in 40 s\n" +
-                       self.log("shell.log"))
+            raise Broken(f"{self.kind}: the shell did not bring up the extension in 40 s\n" +
+                         self.log("shell.log"))
         if self.shell.poll() is not None:
             raise Skip(f"{self.kind}: the shell ended at start\n" + self.log("shell.log"))
         if self.kind == "gnome-wayland":
@@ -361,11 +373,47 @@ class Program(e2e.Program):
 
     def enter_subject(self):
         # The surname field is clicked rather than reached with Tab: under Cinnamon, with the
-        # Russian group locked, a Tab sent from outside does not arrive.
+        # Russian group locked, a Tab sent from outside does not arrive. Its digits wait until
+        # the field shows its focus: mutter 48 on X11 takes the click after keys sent at once.
         e2e.key("1", "7")
+        before = self.digest("EditPassword")
         e2e.click(self.window, *self.at("EditPassword"))
+        eventually(lambda: self.digest("EditPassword") != before, 5)
         e2e.key("4", "2", "Return")
         self.wait_test_screen()
+
+    def digest(self, name):
+        """A digest of the pixels where a control is drawn ("status bar": the bar along the
+        bottom edge): it changes as the control does."""
+        g = e2e.client_geometry(self.window)
+        if not g:
+            return None
+        area = (0, g[3] - 20, g[2], 20) if name == "status bar" else \
+            design_geometry.rect(name, g[2], g[3])
+        return e2e.run(e2e.PROBE[0], "digest", self.window, *map(str, area), check_rc=False)
+
+    def rate_all(self):
+        """Each pair rated and continued once the one before has gone (the status bar's
+        counter moves on): mutter 48 on X11 loses input sent in quick succession (pairs left
+        unrated), so a rating is sent again while its pair stays."""
+        scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
+        cont = self.at("bbFinish")
+        for _ in range(3):
+            e2e.click(self.window, *self.at("bbStart"))
+            if eventually(lambda: not e2e.start_button_drawn(self.window), 3):
+                break
+        else:
+            raise RuntimeError("Start did not take the click")
+        for item in range(1, 76):
+            before = self.digest("status bar")
+            for _ in range(3):
+                e2e.click(self.window, *scale[item % 5])
+                if item % 2:
+                    e2e.key("Return")
+                else:
+                    e2e.click(self.window, *cont)
+                if eventually(lambda: self.digest("status bar") != before, 3):
+                    break
 
     def close_from_menu(self):
         """"Закрыть" in the window menu. Key combinations and clicks on the frame sent from
@@ -476,6 +524,14 @@ def without_extension(desktop, args, env, screen, probe):
     check(desktop.set_extension(True), f"{name}: the extension can be enabled again")
 
 
+def missing_programs(kind):
+    """What a desktop needs that is not installed here."""
+    needed = ["cinnamon" if kind == "cinnamon" else "gnome-shell", "dbus-daemon", "gsettings",
+              "gdbus"]
+    needed += ["Xwayland", "gnome-screenshot"] if kind == "gnome-wayland" else ["Xvfb"]
+    return [p for p in needed if shutil.which(p) is None]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--desktop", required=True,
@@ -484,10 +540,8 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--extension", required=True)
     args = parser.parse_args()
-    shell = "cinnamon" if args.desktop == "cinnamon" else "gnome-shell"
-    needed = [shell, "dbus-daemon", "gsettings", "gdbus"]
-    needed += ["Xwayland", "gnome-screenshot"] if args.desktop == "gnome-wayland" else ["Xvfb"]
-    missing = [p for p in needed if shutil.which(p) is None]
+    e2e.PROBE[0] = args.probe
+    missing = missing_programs(args.desktop)
     if missing:
         print(f"e2e_shell: SKIP: not installed: {', '.join(missing)}")
         return SKIP
@@ -520,6 +574,8 @@ def main():
     except Skip as reason:
         print(f"e2e_shell: SKIP: {reason}")
         return SKIP
+    except Broken as reason:
+        check(False, str(reason))
     finally:
         desktop.down()
     total = len(e2e.failures)

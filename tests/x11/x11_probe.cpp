@@ -153,6 +153,27 @@ int printColours(Display* d, char** args) {
     return 0;
 }
 
+// A digest of an area's pixels (FNV-1a): equal while the area looks the same.
+int printDigest(Display* d, char** args) {
+    const Window w = std::strtoul(args[0], nullptr, 0);
+    const int x = std::atoi(args[1]), y = std::atoi(args[2]);
+    const auto width = unsigned(std::atoi(args[3])), height = unsigned(std::atoi(args[4]));
+    XImage* image = XGetImage(d, w, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::printf("0\n");
+        return 1;
+    }
+    unsigned long long digest = 14695981039346656037ULL;
+    for (unsigned row = 0; row < height; ++row) {
+        for (unsigned column = 0; column < width; ++column) {
+            digest = (digest ^ XGetPixel(image, int(column), int(row))) * 1099511628211ULL;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%llx\n", digest);
+    return 0;
+}
+
 int printPixel(Display* d, char** args) {
     const int x = std::atoi(args[0]), y = std::atoi(args[1]);
     XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -316,12 +337,14 @@ int lateWindowManager(Display* d) {
 
 int main(int argc, char** argv) {
     const bool colours = argc == 7 && std::strcmp(argv[1], "colours") == 0;
+    const bool digest = argc == 7 && std::strcmp(argv[1], "digest") == 0;
     const bool order = argc >= 3 && std::strcmp(argv[1], "order") == 0;
     const bool pixel = argc == 4 && std::strcmp(argv[1], "pixel") == 0;
     const bool saverDelay = argc == 3 && std::strcmp(argv[1], "saver") == 0;
-    if (argc != 2 && !colours && !order && !pixel && !saverDelay) {
+    if (argc != 2 && !colours && !digest && !order && !pixel && !saverDelay) {
         std::fprintf(stderr, "usage: x11_probe layout|pointer|dock|docks|colours WIN X Y W H|"
-                             "order WIN PANEL...|pixel X Y|saver [SECONDS]|late-wm|grabbed\n");
+                             "digest WIN X Y W H|order WIN PANEL...|pixel X Y|saver [SECONDS]|"
+                             "late-wm|grabbed\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -333,6 +356,8 @@ int main(int argc, char** argv) {
     int status = 2;
     if (colours) {
         status = printColours(d, argv + 2);
+    } else if (digest) {
+        status = printDigest(d, argv + 2);
     } else if (pixel) {
         status = printPixel(d, argv + 2);
     } else if (order) {

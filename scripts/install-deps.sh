@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, skipping those
-# already present. Uses sudo only when not root.
+# Installs the packages that building, running and testing need on Debian 12 (bookworm) or
+# Debian 13 (trixie), each release's own names, skipping those already present. Uses sudo only
+# when not root.
 set -euo pipefail
+
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$codename" in
+  bookworm | trixie) ;;
+  *) echo "install-deps: Debian 12 (bookworm) or 13 (trixie) expected, not '${codename:-unknown}'" >&2
+     exit 2 ;;
+esac
 
 build_packages=(
   cmake ninja-build g++ pkg-config
@@ -9,8 +17,9 @@ build_packages=(
   libsodium-dev libx11-dev libxkbfile-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   qt6-tools-dev qt6-l10n-tools
-  scdoc gzip dpkg-dev file binutils
+  scdoc gzip dpkg-dev file binutils git
 )
+# mmdebstrap, bubblewrap: the Debian 13 root of scripts/test-trixie.sh.
 # dbus-x11: the fault table's row without a session bus needs the autolaunch it must not start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
@@ -22,8 +31,14 @@ test_packages=(
   lintian man-db groff-base
   gnome-shell xwayland gnome-screenshot cinnamon dbus-daemon libglib2.0-bin
   clang-format
+  mmdebstrap bubblewrap
   dbus-x11
 )
+# KDE Plasma 6 on Wayland, whose panels and layouts the program holds through Plasma's own
+# interfaces; Debian 12's Plasma 5 has no such row.
+if [[ $codename == trixie ]]; then
+  test_packages+=(kwin-wayland plasma-workspace qdbus-qt6)
+fi
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under
 # wine.

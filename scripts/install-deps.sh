@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages that building, running and testing need on Debian 12 (bookworm) or
-# Debian 13 (trixie), each release's own names, skipping those already present. Uses sudo only
-# when not root.
+# Debian 13 (trixie), skipping those already present. Every name below exists on both releases
+# (Debian 13's 64-bit time_t libraries come in through the -dev packages, whose names stayed).
+# Uses sudo only when not root.
 set -euo pipefail
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -34,11 +35,6 @@ test_packages=(
   mmdebstrap bubblewrap
   dbus-x11
 )
-# KDE Plasma 6 on Wayland, whose panels and layouts the program holds through Plasma's own
-# interfaces; Debian 12's Plasma 5 has no such row.
-if [[ $codename == trixie ]]; then
-  test_packages+=(kwin-wayland plasma-workspace qdbus-qt6)
-fi
 
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under
 # wine.

@@ -18,7 +18,9 @@ jobs=${VELMORA_TRIXIE_JOBS:-$(nproc)}
 command -v mmdebstrap >/dev/null && command -v bwrap >/dev/null ||
   { echo "test-trixie: needs mmdebstrap and bubblewrap (install-deps.sh --test)" >&2; exit 1; }
 
-stamp="$(sha256sum "$repo/scripts/install-deps.sh" "$repo/scripts/test-trixie.sh" | cut -c1-64 | tr '\n' ' ')"
+# Raise when make_root below changes, so a root made the old way is made again.
+recipe=1
+stamp="recipe $recipe, install-deps $(sha256sum <"$repo/scripts/install-deps.sh" | cut -c1-64)"
 
 # This machine's Debian archive and its security archive, read from its apt sources (one-line
 # and deb822 entries), so a machine behind a local mirror uses that mirror.

@@ -74,6 +74,16 @@ enter() { # root-option... -- command...
     --hostname velmora-trixie --die-with-parent "$@"
 }
 
+# rm -rf only where nothing is mounted below: a mount left by an interrupted mmdebstrap would
+# lead it into the host's /dev or /proc.
+remove_tree() { # folder
+  if findmnt -rn -o TARGET | awk -v d="$1" '$0 == d || index($0, d "/") == 1 { f = 1 } END { exit !f }'; then
+    echo "test-trixie: something is still mounted below $1; not removing it" >&2
+    return 1
+  fi
+  rm -rf "$1"
+}
+
 make_root() {
   local archives main security new=$cache/root.new
   read -r main security <<<"$(host_archives)"
@@ -81,14 +91,14 @@ make_root() {
   local sources=("deb $main trixie main" "deb $main trixie-updates main")
   [[ -n $security ]] && sources+=("deb $security trixie-security main")
   echo "=== trixie: making the root from $main"
-  rm -rf "$new"
+  remove_tree "$new"
   mkdir -p "$cache"
   mmdebstrap --quiet --variant=apt --include=ca-certificates trixie "$new" "${sources[@]}"
   cp /etc/resolv.conf "$new/etc/resolv.conf"
   cp "$repo/scripts/install-deps.sh" "$new/root/install-deps.sh"
   enter --bind "$new" / -- bash -c 'bash /root/install-deps.sh --test >/dev/null && apt-get clean'
   rm -f "$new/root/install-deps.sh"
-  rm -rf "$cache/root"
+  remove_tree "$cache/root"
   mv "$new" "$cache/root"
   echo "$stamp" >"$cache/root.stamp"
 }
@@ -100,7 +110,7 @@ fi
 # The overlay's upper and work folders, with the source tree as git knows it (tracked files and
 # new ones not ignored), copied in.
 run=$(mktemp -d "$cache/run.XXXXXX")
-trap 'rm -rf "$run"' EXIT
+trap 'remove_tree "$run"' EXIT
 mkdir -p "$run/upper/src" "$run/work"
 (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
   xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |

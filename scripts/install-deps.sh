@@ -8,8 +8,8 @@ set -euo pipefail
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 case "$codename" in
   bookworm | trixie) ;;
-  *) echo "install-deps: Debian 12 (bookworm) or 13 (trixie) expected, not '${codename:-unknown}'" >&2
-     exit 2 ;;
+  *) echo "install-deps: '${codename:-unknown}' is neither Debian 12 (bookworm) nor 13 (trixie):" \
+          "trying Debian 13's names" >&2 ;;
 esac
 
 build_packages=(

@@ -128,7 +128,9 @@ enter --overlay-src "$cache/root" --overlay "$run/upper" "$run/work" / --unshare
   cmake --preset dev >/dev/null
   cmake --build --preset dev -j "$VELMORA_JOBS"
   echo "=== trixie: dev: tests"
-  ctest --preset dev -j "$VELMORA_JOBS"
+  # A failing test does not keep the package from being built and checked: both are reported.
+  tests=passed
+  ctest --preset dev -j "$VELMORA_JOBS" || tests=failed
   echo "=== trixie: package: build, check, install, start from the desktop entry"
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$VELMORA_JOBS"
@@ -139,5 +141,6 @@ enter --overlay-src "$cache/root" --overlay "$run/upper" "$run/work" / --unshare
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
   man -w velmora velmora-credentials >/dev/null
   tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
+  [[ $tests == passed ]] || { echo "trixie: the package passes, but some tests failed (above)" >&2; exit 1; }
 '
 echo "=== trixie: passed"

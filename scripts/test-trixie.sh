@@ -5,7 +5,7 @@
 # checked with lintian, installed and started from its desktop entry.
 #
 # The root, with everything install-deps.sh installs, is kept in a cache outside the repository
-# and made again when install-deps.sh or this script changes. Each run works in a throw-away
+# and made again when install-deps.sh or the recipe number below changes. Each run works in a throw-away
 # overlay above it, so the cached root stays as made. Nothing of the host is bound into the
 # sandbox but read-only /sys, so removing the overlay or the cache can never reach the host.
 #   VELMORA_TRIXIE_CACHE  the cache folder (default ~/.cache/velmora-trixie)
@@ -85,7 +85,7 @@ remove_tree() { # folder
 }
 
 make_root() {
-  local archives main security new=$cache/root.new
+  local main security new=$cache/root.new
   read -r main security <<<"$(host_archives)"
   [[ -n $main ]] || { echo "test-trixie: no Debian archive in this machine's apt sources" >&2; exit 1; }
   local sources=("deb $main trixie main" "deb $main trixie-updates main")

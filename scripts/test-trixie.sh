@@ -8,13 +8,15 @@
 # and made again when install-deps.sh or the recipe number below changes. Each run works in a throw-away
 # overlay above it, so the cached root stays as made. Nothing of the host is bound into the
 # sandbox but read-only /sys, so removing the overlay or the cache can never reach the host.
-#   VELMORA_TRIXIE_CACHE  the cache folder (default ~/.cache/velmora-trixie)
+#   VELMORA_TRIXIE_CACHE  the cache folder (default ~/.cache/velmora-trixie, root's own)
 #   VELMORA_TRIXIE_JOBS   parallel jobs (default nproc)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VELMORA_TRIXIE_CACHE:-$HOME/.cache/velmora-trixie}
 jobs=${VELMORA_TRIXIE_JOBS:-$(nproc)}
-[[ $(id -u) -eq 0 ]] || { echo "test-trixie: needs root (mmdebstrap, bubblewrap's mounts)" >&2; exit 1; }
+# mmdebstrap and bubblewrap's overlay need root: through sudo, as install-deps.sh does.
+[[ $(id -u) -eq 0 ]] ||
+  exec sudo --preserve-env=VELMORA_TRIXIE_CACHE,VELMORA_TRIXIE_JOBS "$0" "$@"
 command -v mmdebstrap >/dev/null && command -v bwrap >/dev/null ||
   { echo "test-trixie: needs mmdebstrap and bubblewrap (install-deps.sh --test)" >&2; exit 1; }
 

@@ -114,7 +114,8 @@ fi
 run=$(mktemp -d "$cache/run.XXXXXX")
 trap 'remove_tree "$run"' EXIT
 mkdir -p "$run/upper/src" "$run/work"
-(cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+# (safe.directory: under sudo, the tree is another user's.)
+(cd "$repo" && git -c safe.directory="$repo" ls-files -z --cached --others --exclude-standard |
   xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
   tar --null -T - -cf -) | tar -xf - -C "$run/upper/src"
 

@@ -2,12 +2,21 @@
 # runtime libraries, and the Liberation fonts the program falls back to; everything stripped.
 # Included from the top CMakeLists.txt when building for Windows.
 set(VELMORA_QT_PREFIX "${VELMORA_WIN_CACHE}/qt")
+# The Windows Qt's version, which names its style plugin and the README's texts.
+find_package(Qt6 REQUIRED COMPONENTS Core)
 set(VELMORA_FONTS_DIR /usr/share/fonts/truetype/liberation CACHE PATH
     "The Liberation fonts shipped beside the executable")
 
 install(TARGETS velmora velmora-guard velmora-credentials RUNTIME DESTINATION .)
 install(FILES ${VELMORA_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION platforms)
-install(FILES ${VELMORA_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+# Qt's native Windows style: qwindowsvistastyle up to Qt 6.6 (Debian 12), qmodernwindowsstyle
+# from Qt 6.7 (Debian 13).
+if(Qt6Core_VERSION VERSION_GREATER_EQUAL 6.7)
+  set(VELMORA_WIN_STYLE qmodernwindowsstyle.dll)
+else()
+  set(VELMORA_WIN_STYLE qwindowsvistastyle.dll)
+endif()
+install(FILES ${VELMORA_QT_PREFIX}/plugins/styles/${VELMORA_WIN_STYLE} DESTINATION styles)
 foreach(face Sans Serif Mono)
   foreach(style Regular Bold)
     install(FILES ${VELMORA_FONTS_DIR}/Liberation${face}-${style}.ttf DESTINATION fonts)
@@ -18,12 +27,19 @@ install(FILES /usr/share/doc/fonts-liberation/copyright DESTINATION fonts RENAME
 install(FILES /usr/share/qt6/translations/qtbase_ru.qm DESTINATION translations)
 
 # What travels with the redistributed parts: each one's copyright notices and licence texts.
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" VELMORA_QT_SERIES "${Qt6Core_VERSION}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+# Debian 13's Qt library package carries the 64-bit time_t name.
+if(EXISTS /usr/share/doc/libqt6core6t64/copyright)
+  set(VELMORA_QT_COPYRIGHT /usr/share/doc/libqt6core6t64/copyright)
+else()
+  set(VELMORA_QT_COPYRIGHT /usr/share/doc/libqt6core6/copyright)
+endif()
 # One folder of files, without subfolders: an uninstall leaves no empty folder behind.
 set(licenses
-  "/usr/share/doc/libqt6core6/copyright|Qt.txt"
+  "${VELMORA_QT_COPYRIGHT}|Qt.txt"
   "/usr/share/common-licenses/LGPL-3|LGPL-3.txt"
   "/usr/share/common-licenses/GPL-3|GPL-3.txt"
   "/usr/share/doc/gcc-mingw-w64-base/copyright|gcc-runtime.txt"
@@ -47,7 +63,7 @@ install(CODE "
   set(dirs \"${VELMORA_DLL_DIRS}\")
   set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
   set(queue \"\${prefix}/velmora.exe\" \"\${prefix}/velmora-credentials.exe\"
-            \"\${prefix}/platforms/qwindows.dll\" \"\${prefix}/styles/qwindowsvistastyle.dll\")
+            \"\${prefix}/platforms/qwindows.dll\" \"\${prefix}/styles/${VELMORA_WIN_STYLE}\")
   set(seen)
   while(queue)
     list(POP_FRONT queue binary)

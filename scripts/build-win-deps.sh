@@ -12,8 +12,18 @@ jobs=${VELMORA_WIN_JOBS:-$(nproc)}
 # Raise when the build recipe below changes, so a cache built the old way is rebuilt.
 recipe=2
 
-source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
-qt_version=$(source_version libqt6core6)
+# The first of the names that is installed: Debian 13's Qt library carries the 64-bit time_t
+# name (libqt6core6t64), and dpkg-query gives nothing for the old one there.
+source_version() { # package-name...
+  local name version
+  for name; do
+    version=$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "$name" 2>/dev/null) || continue
+    [[ $version == installed\ * ]] && { echo "${version#installed }"; return; }
+  done
+  echo "build-win-deps: none of $* is installed" >&2
+  exit 1
+}
+qt_version=$(source_version libqt6core6t64 libqt6core6)
 sodium_version=$(source_version libsodium23)
 qt_stamp="qt6-base $qt_version recipe $recipe"
 sodium_stamp="libsodium $sodium_version recipe $recipe"

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, skipping those
-# already present. Uses sudo only when not root.
+# Installs the packages that building, running and testing need on Debian 12 (bookworm) or
+# Debian 13 (trixie), skipping those already present. Every name below exists on both releases
+# (Debian 13's 64-bit time_t libraries come in through the -dev packages, whose names stayed).
+# Uses sudo only when not root.
 set -euo pipefail
+
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$codename" in
+  bookworm | trixie) ;;
+  *) echo "install-deps: '${codename:-unknown}' is neither Debian 12 (bookworm) nor 13 (trixie):" \
+          "trying Debian 13's names" >&2 ;;
+esac
 
 build_packages=(
   cmake ninja-build g++ pkg-config
@@ -9,8 +18,9 @@ build_packages=(
   libsodium-dev libx11-dev libxkbfile-dev libxss-dev libxtst-dev python3
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   qt6-tools-dev qt6-l10n-tools
-  scdoc gzip dpkg-dev file binutils
+  scdoc gzip dpkg-dev file binutils git
 )
+# mmdebstrap, bubblewrap: the Debian 13 root of scripts/test-trixie.sh.
 # dbus-x11: the fault table's row without a session bus needs the autolaunch it must not start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
@@ -22,6 +32,7 @@ test_packages=(
   lintian man-db groff-base
   gnome-shell xwayland gnome-screenshot cinnamon dbus-daemon libglib2.0-bin
   clang-format
+  mmdebstrap bubblewrap
   dbus-x11
 )
 

@@ -22,6 +22,8 @@ stage_times() {
 
 stage "install what is missing"
 scripts/install-deps.sh --test --windows
+# Everything is installed now: a test that would skip for something missing fails instead.
+export VELMORA_REQUIRE_ALL=1
 
 # Formatting is checked, not remembered: every C++ file as .clang-format lays it out.
 stage "format"
@@ -92,6 +94,8 @@ sudo=()
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
 man -w velmora velmora-credentials >/dev/null
 tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
+# The same suite and package on Debian 13, in a root of its own (skipped on Debian 13 itself).
+[[ $(. /etc/os-release && echo "$VERSION_CODENAME") == trixie ]] || scripts/test-trixie.sh
 
 # Windows: Qt and libsodium cross-built for Windows from Debian's sources (once, into a cache
 # outside the repository), the program and its ZIP cross-built with mingw-w64, and the core

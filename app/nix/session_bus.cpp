@@ -27,7 +27,7 @@ void useOnlyAnExistingSessionBus() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/')) {
         const QByteArray socket = runtime + "/bus";
-        struct stat st {};
+        struct stat st = {};
         if (::stat(socket.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
             st.st_uid == ::getuid()) {
             qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);

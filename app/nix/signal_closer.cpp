@@ -32,7 +32,7 @@ SignalCloser::SignalCloser(QWidget* window) : window_(window) {
         }
         window_->close();
     });
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

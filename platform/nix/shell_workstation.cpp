@@ -152,7 +152,7 @@ std::optional<std::string> runningSessionBus(const char* environmentAddress,
     }
     if (hasText(runtimeDir) && runtimeDir[0] == '/') {
         const std::string socket = std::string(runtimeDir) + "/bus";
-        struct stat info {};
+        struct stat info = {};
         if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
             return "unix:path=" + socket;
         }

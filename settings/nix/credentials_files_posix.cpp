@@ -78,7 +78,7 @@ QStringList stationFolders() {
 // are there are left as they are.
 SettingsError makeFolders(const QString& folder, mode_t mode) {
     const QByteArray path = QFile::encodeName(folder);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.constData(), &st) == 0) {
         return {};
     }
@@ -136,7 +136,7 @@ int openSettingsFolder(const QString& folder, bool create, bool ownerOnly, Setti
     }
     // Only a folder of another mode is changed: one that is right as it is may belong to
     // someone else (the station's, for an ordinary account), whose writing then tells why.
-    struct stat st {};
+    struct stat st = {};
     if (create && (::fstat(fd.get(), &st) != 0 || (st.st_mode & 07777) != mode) &&
         ::fchmod(fd.get(), mode) != 0) {
         error = {SettingsError::FolderMode, folder, errno};
@@ -184,7 +184,7 @@ FileContent readFile(const QString& file) {
     absent.absent = true;
     const QByteArray path = QFile::encodeName(file);
     const QByteArray folder = QFile::encodeName(QFileInfo(file).path());
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(folder.constData(), &st) != 0) {
         // Nothing there at all; any other answer means it cannot be told.
         return errno == ENOENT || errno == ENOTDIR ? absent

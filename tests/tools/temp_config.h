@@ -44,7 +44,7 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static unsigned mode(const QString& path) {
-        struct stat st {};
+        struct stat st = {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
 

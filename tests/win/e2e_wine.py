@@ -31,11 +31,14 @@ from harness import wait_until as harness_wait_until  # noqa: E402
 
 SHIPPED = ["velmora.exe", "velmora-guard.exe", "velmora-credentials.exe", "Qt6Core.dll", "Qt6Gui.dll",
            "Qt6Widgets.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
-           "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
+           "platforms/qwindows.dll",
            "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSerif-Regular.ttf",
            "fonts/LiberationMono-Regular.ttf", "fonts/LICENSE.txt", "translations/qtbase_ru.qm",
            "README.txt", "licenses/Qt.txt", "licenses/LGPL-3.txt", "licenses/GPL-3.txt",
            "licenses/gcc-runtime.txt", "licenses/mingw-w64.txt", "licenses/libsodium.txt"]
+
+# Qt's native Windows style, by its name up to Qt 6.6 (Debian 12) and from Qt 6.7 (Debian 13).
+STYLES = ("styles/qwindowsvistastyle.dll", "styles/qmodernwindowsstyle.dll")
 
 # What each shipped executable's resources must say (the version is the build's).
 EXECUTABLES = [("velmora.exe", "gui"), ("velmora-guard.exe", "gui"),
@@ -309,6 +312,8 @@ def main():
             shipped = {n.rstrip("/") for n in z.namelist()}
             z.extractall(home)
         missing = [f for f in SHIPPED if f not in shipped]
+        if not shipped & set(STYLES):
+            missing.append(" or ".join(STYLES))
         check(not missing, "the ZIP holds the program, its DLLs, plugins, fonts, Qt's Russian "
                            f"texts, a README and the licences {missing or ''}")
         check("velmora.exe" in shipped, "the ZIP is flat: velmora.exe at its top")

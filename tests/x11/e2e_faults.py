@@ -1117,7 +1117,9 @@ def run_in_session(args, name, options, valid):
         output = (partial.decode(errors="replace") if isinstance(partial, bytes) else partial)
         output, code = output + "\n(row timed out)", None
     found = re.findall(r"^ROW-RESULT (.*)$", output, re.M)
-    if code == 77 and not found:
+    # Where the test command installed the X server (VELMORA_REQUIRE_ALL=1), a row without one
+    # is a failure like any row that ends without a result.
+    if code == 77 and not found and os.environ.get("VELMORA_REQUIRE_ALL") != "1":
         result = {"skipped": "no X server", "failures": []}
     elif found:
         result = json.loads(found[-1])

@@ -39,8 +39,8 @@ extern "C" void stopWithTerminalRestored(int) {
     const int savedErrno = errno;
     tcsetattr(gTerminal, TCSANOW, &gSaved);
     [[maybe_unused]] ssize_t ignored = write(gTerminal, "\n", 1);
-    struct sigaction stop {
-    }, ours{};
+    struct sigaction stop = {};
+    struct sigaction ours = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);
@@ -68,7 +68,7 @@ public:
         gQuiet = saved_;
         gQuiet.c_lflag &= ~tcflag_t(ECHO);
         gPrompt = prompt.c_str();
-        struct sigaction action {};
+        struct sigaction action = {};
         action.sa_handler = restoreTerminalAndDie;
         sigemptyset(&action.sa_mask);
         for (const int s : kSignals) {
@@ -103,7 +103,7 @@ private:
     bool active_ = false;
     termios saved_{};
     struct sigaction previous_[std::size(kSignals)]{};
-    struct sigaction previousStop_ {};
+    struct sigaction previousStop_ = {};
 };
 
 } // namespace

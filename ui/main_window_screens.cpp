@@ -97,6 +97,12 @@ template <std::size_t N> void applySpecs(const ControlSpec (&table)[N], const QW
     }
 }
 
+void linkTabChain(const std::vector<QWidget*>& chain) {
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
 // The controls of a screen that Tab visits, in their order: depth first through each parent's
 // children in their designed tab order. Each screen has a chain of its own; focusNextPrevChild
 // keeps Tab within the screen in front.
@@ -121,9 +127,7 @@ std::vector<QWidget*> tabChainOf(const ControlSpec (&table)[N], const QWidget* s
         }
     };
     walk(walk, qPrintable(screen->objectName()));
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
-    }
+    linkTabChain(chain);
     return chain;
 }
 
@@ -213,6 +217,11 @@ void MainWindow::buildPasswordScreen() {
     c.btnEnter->setIconSize(QSize(16, 16));
     c.btnExit->setIconSize(QSize(16, 16));
     c.tabChain = tabChainOf(kPasswordScreen, paPassword_);
+    // Controls made later are put into Qt's focus chain where Qt 6.8 sees fit, which can be
+    // inside the other screen's chain: that chain is linked again over them.
+    if (test_ != nullptr) {
+        linkTabChain(test_->tabChain);
+    }
 }
 
 void MainWindow::buildTestScreen() {
@@ -289,6 +298,10 @@ void MainWindow::buildTestScreen() {
 
     applySpecs(kTestScreen, paTest_);
     c.tabChain = tabChainOf(kTestScreen, paTest_);
+    // As for the sign-in screen: its chain linked again over the controls made now.
+    if (signIn_ != nullptr) {
+        linkTabChain(signIn_->tabChain);
+    }
     c.sbShotInstr->setGeometry(DesignScale::of(this).statusBar(size()));
     // The test screen's controls are visible (behind the sign-in screen until the test
     // begins); made after the screen itself was shown, they need telling.

@@ -284,7 +284,15 @@ def session_idle_inhibited(args, env):
             check(eventually(lambda: "inactive" in session.saver_state(), 10),
                   f"{end}: a new screen saver runs, off")
             program = e2e.Program(args.program, env)
-            check(eventually(session.idle_inhibited),
+
+            def touched_and_held():
+                # The station touched until the program holds it: a start slower than the idle
+                # delay (a sanitizer build on a loaded machine) would otherwise let the session
+                # go idle before there is anything to hold it.
+                e2e.xdotool("mousemove_relative", "--", "1", "1")
+                return session.idle_inhibited()
+
+            check(eventually(touched_and_held),
                   f"{end}: while the program runs the session is not to be idled")
             # Three times the delay with nobody at the station: no saver.
             came_on = e2e.wait_until(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.2)

@@ -133,10 +133,7 @@ enter --overlay-src "$cache/root" --overlay "$run/upper" "$run/work" / --unshare
   echo "=== trixie: dev: tests"
   # A failing test does not keep the package from being built and checked: both are reported.
   tests=passed
-  # Not e2e_idle_session: in that row'"'"'s session of its own (cinnamon-session and its screen
-  # saver, no Cinnamon shell) Debian 13'"'"'s screen saver does not come on even without the
-  # program, so the row has nothing to measure there; it runs on Debian 12.
-  ctest --preset dev -j "$VELMORA_JOBS" -E "^e2e_idle_session$" || tests=failed
+  ctest --preset dev -j "$VELMORA_JOBS" || tests=failed
   echo "=== trixie: package: build, check, install, start from the desktop entry"
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$VELMORA_JOBS"

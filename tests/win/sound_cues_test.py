@@ -103,17 +103,29 @@ def pipewire_main(command):
         if not answers(env):
             print("SKIP: PipeWire's PulseAudio service did not start", flush=True)
             return 77
-        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=velmora_null"],
-                       env=env, capture_output=True, check=True)
-        # PipeWire makes the sink's node a moment after the module loads (longer on a busy
-        # machine): until then the sink cannot be made the default.
-        deadline = time.monotonic() + 10
-        while subprocess.run(["pactl", "set-default-sink", "velmora_null"], env=env,
-                             capture_output=True).returncode != 0:
-            if time.monotonic() > deadline:
-                print("FAIL: the null sink never appeared in PipeWire", flush=True)
-                return 1
-            time.sleep(0.1)
+        # PipeWire makes the sink's node a moment after the module loads: until then the sink
+        # cannot be made the default. A module loaded while the session manager is still
+        # starting can stay without a node (seen once on a loaded machine): after a while
+        # without one it is loaded anew, which still leaves one sink of that name.
+        def made_default(seconds):
+            until = time.monotonic() + seconds
+            while subprocess.run(["pactl", "set-default-sink", "velmora_null"], env=env,
+                                 capture_output=True).returncode != 0:
+                if time.monotonic() > until:
+                    return False
+                time.sleep(0.1)
+            return True
+
+        for _ in range(12):
+            module = subprocess.run(["pactl", "load-module", "module-null-sink",
+                                     "sink_name=velmora_null"], env=env, capture_output=True,
+                                    text=True, check=True).stdout.strip()
+            if made_default(5):
+                break
+            subprocess.run(["pactl", "unload-module", module], env=env, capture_output=True)
+        else:
+            print("FAIL: the null sink never appeared in PipeWire", flush=True)
+            return 1
         recorded = os.path.join(work, "monitor.raw")
         recorder = subprocess.Popen(["parec", "--device=velmora_null.monitor", "--format=s16le",
                                      f"--rate={RATE}", "--channels=1", "--raw", recorded],

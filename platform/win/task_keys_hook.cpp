@@ -68,4 +68,8 @@ void releaseTaskKeys() {
     }
 }
 
+bool taskKeysHeld() {
+    return hook != nullptr;
+}
+
 } // namespace velmora::win

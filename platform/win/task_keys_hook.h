@@ -9,6 +9,7 @@ namespace velmora::win {
 // pump messages (the window's thread).
 void holdTaskKeys();
 void releaseTaskKeys();
+bool taskKeysHeld();
 
 // Whether a key event is one of those: vk the virtual key, altDown and ctrlDown the state of
 // Alt and Ctrl with it.

@@ -16,8 +16,10 @@ Win32Workstation::~Win32Workstation() {
 }
 
 void Win32Workstation::hideTaskbar() {
-    win::hideTaskbar(calls_);
+    // The keys are held before the taskbar goes, and let go only after it is back, so that
+    // there is no moment with the taskbar hidden and Win or Alt+Tab still working.
     holdTaskKeys();
+    win::hideTaskbar(calls_);
     // Neither the display nor the system sleeps, and no screen saver or lock starts, while the
     // test runs; the state belongs to this thread and ends with it.
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
@@ -25,8 +27,8 @@ void Win32Workstation::hideTaskbar() {
 
 void Win32Workstation::showTaskbar() {
     SetThreadExecutionState(ES_CONTINUOUS);
-    releaseTaskKeys();
     win::showTaskbar(calls_);
+    releaseTaskKeys();
 }
 
 void Win32Workstation::activateKeyboardLayout(std::string_view layoutName) {

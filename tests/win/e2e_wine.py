@@ -182,6 +182,17 @@ class Program:
                 break  # something is in the way (an error box?): the checks below tell
         check(lost == 0, f"every rating and every Continue/Enter takes effect ({lost} did not)")
 
+    def exit_by_button(self):
+        # Wine may swallow the first click into a window just made active again (the About box
+        # has only closed); a second click on Exit is harmless, since the first did nothing.
+        for _ in range(5):
+            self.inspector.click(*self.inspector.layout()["BtnExit"])
+            try:
+                return self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+        return self.wait_exit(1)
+
     def wait_exit(self, seconds=20):
         try:
             return self.process.wait(timeout=seconds)
@@ -363,8 +374,8 @@ def main():
         check(bool(wait_until(lambda: inspector.has(main="maximised", taskbar="hidden"), 60)),
               "the taskbar is hidden again (Exit button run)")
         program.about_by_keys_and_ok()
-        inspector.click(*inspector.layout()["BtnExit"])
-        check(program.wait_exit() == 0, "the Exit button ends the program with exit code 0")
+        code = program.exit_by_button()
+        check(code == 0, f"the Exit button ends the program with exit code 0 (exit code {code})")
         check(bool(wait_until(lambda: inspector.has(taskbar="shown"), 10)),
               "the taskbar is back after the Exit button")
         forced_ends(exe, env, inspector)

@@ -41,7 +41,9 @@ const Win32Calls recordingCalls{
         recorded.push_back(std::string("ShowWindow ") + (window == kTaskbar ? "taskbar " : "? ") +
                            (command == SW_HIDE   ? "SW_HIDE"
                             : command == SW_SHOW ? "SW_SHOW"
-                                                 : "?"));
+                                                 : "?") +
+                           // the taskbar is never hidden, or shown, with the task keys free
+                           (taskKeysHeld() ? " keys held" : " keys free"));
         return TRUE;
     },
     [](LPCSTR name, UINT flags) -> HKL {
@@ -93,11 +95,11 @@ TEST_P(RecordedCalls, MakesExactlyTheseCalls) {
 const CallCase callCases[] = {
     {"HideTaskbar",
      [](Workstation& w) { w.hideTaskbar(); },
-     {"FindWindow Shell_TrayWnd null", "ShowWindow taskbar SW_HIDE"}},
+     {"FindWindow Shell_TrayWnd null", "ShowWindow taskbar SW_HIDE keys held"}},
     {"ShowTaskbarFindsItAgain",
      [](Workstation& w) { w.hideTaskbar(), w.showTaskbar(); },
-     {"FindWindow Shell_TrayWnd null", "ShowWindow taskbar SW_HIDE",
-      "FindWindow Shell_TrayWnd null", "ShowWindow taskbar SW_SHOW"}},
+     {"FindWindow Shell_TrayWnd null", "ShowWindow taskbar SW_HIDE keys held",
+      "FindWindow Shell_TrayWnd null", "ShowWindow taskbar SW_SHOW keys held"}},
     {"NoTaskbarNothingShown",
      [](Workstation& w) { w.hideTaskbar(); },
      {"FindWindow Shell_TrayWnd null"},

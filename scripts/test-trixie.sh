@@ -146,4 +146,4 @@ enter --overlay-src "$cache/root" --overlay "$run/upper" "$run/work" / --unshare
   tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
   [[ $tests == passed ]] || { echo "trixie: the package passes, but some tests failed (above)" >&2; exit 1; }
 '
-echo "=== trixie: passed"
+echo "=== trixie: passed, $((SECONDS / 60)) min $((SECONDS % 60)) s in all"

@@ -30,6 +30,7 @@ stage "format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 jobs=$(nproc)
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 # The Windows Qt and libsodium (cross-built from Debian's sources into a cache outside the
 # repository, once) take longest and are needed last: they build at the lowest priority beside
@@ -41,13 +42,29 @@ set -m
 nice -n 19 scripts/build-win-deps.sh </dev/null >"$win_deps_log" 2>&1 &
 win_deps=$!
 set +m
+# The Debian 13 stage (skipped on Debian 13 itself) needs nothing from the host's stages. On a
+# machine of eight cores or more it runs beside them from the start, on a third of the cores
+# this process may use, so that its load rows have two cores of their own; its report comes
+# after the host's package. On a smaller machine it runs there, after the host's stages: beside
+# them it would only stretch their waits, the CPU being full anyway.
+trixie=""
+trixie_log=$(mktemp)
+if [[ $release != trixie ]] && ((jobs >= 8)); then
+  share=$((jobs / 3))
+  cpus=$(python3 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$share")
+  set -m
+  VELMORA_TRIXIE_JOBS=$share taskset -c "$cpus" scripts/test-trixie.sh </dev/null >"$trixie_log" 2>&1 &
+  trixie=$!
+  set +m
+fi
 asan_build=""
 asan_log=$(mktemp)
 finish() {
   status=$?
   kill -- -"$win_deps" 2>/dev/null || true
   [[ -n "$asan_build" ]] && kill -- -"$asan_build" 2>/dev/null
-  rm -f "$win_deps_log" "$asan_log"
+  [[ -n "$trixie" ]] && kill -- -"$trixie" 2>/dev/null
+  rm -f "$win_deps_log" "$asan_log" "$trixie_log"
   stage_times
   exit "$status"
 }
@@ -91,11 +108,22 @@ packaging/check-deb.sh build/release
 deb=$(ls build/release/velmora_*.deb)
 sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq \
+  --no-install-recommends "./$deb" >/dev/null
 man -w velmora velmora-credentials >/dev/null
 tests/x11/x-session.sh --wm -- tests/x11/desktop_entry_smoke.sh
-# The same suite and package on Debian 13, in a root of its own (skipped on Debian 13 itself).
-[[ $(. /etc/os-release && echo "$VERSION_CODENAME") == trixie ]] || scripts/test-trixie.sh
+# The same suite and package on Debian 13, in a root of its own.
+if [[ -n $trixie ]]; then
+  stage "Debian 13: the suite and package in a root of its own (beside the stages above)"
+  trixie_status=0
+  wait "$trixie" || trixie_status=$?
+  trixie=""
+  cat "$trixie_log"
+  ((trixie_status == 0)) || { echo "Debian 13: the stage failed (above)" >&2; exit 1; }
+elif [[ $release != trixie ]]; then
+  stage "Debian 13: the suite and package in a root of its own"
+  scripts/test-trixie.sh
+fi
 
 # Windows: Qt and libsodium cross-built for Windows from Debian's sources (once, into a cache
 # outside the repository), the program and its ZIP cross-built with mingw-w64, and the core

@@ -113,6 +113,10 @@ fi
 # new ones not ignored), copied in.
 run=$(mktemp -d "$cache/run.XXXXXX")
 trap 'remove_tree "$run"' EXIT
+# Stopped from outside (the test command stops the stage when another stage fails), the overlay
+# is removed too: bash runs the EXIT trap on a signal only when the signal has a trap of its own.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 mkdir -p "$run/upper/src" "$run/work"
 # (safe.directory: under sudo, the tree is another user's.)
 (cd "$repo" && git -c safe.directory="$repo" ls-files -z --cached --others --exclude-standard |

@@ -62,8 +62,9 @@ asan_log=$(mktemp)
 finish() {
   status=$?
   kill -- -"$win_deps" 2>/dev/null || true
-  [[ -n "$asan_build" ]] && kill -- -"$asan_build" 2>/dev/null
-  [[ -n "$trixie" ]] && kill -- -"$trixie" 2>/dev/null
+  # (Each kill may find its group gone: not a failure, and no reason to skip the stage times.)
+  [[ -n "$asan_build" ]] && { kill -- -"$asan_build" 2>/dev/null || true; }
+  [[ -n "$trixie" ]] && { kill -- -"$trixie" 2>/dev/null || true; }
   rm -f "$win_deps_log" "$asan_log" "$trixie_log"
   stage_times
   exit "$status"

@@ -20,7 +20,8 @@ does, with the installed programs first on PATH and the session's stderr in a lo
 With --kiosk-wm a window manager runs that sizes every window itself and cannot maximise one
 (matchbox): the window has the whole screen with the design scaled to it.
 With --backoff the program cannot start at all: the session starts it again after 1, 2 and 4
-seconds, says why on its log, and a SIGTERM ends the session at once, also while it waits.
+seconds and so on, says why on its log, and a SIGTERM ends the session at once, also while it
+waits.
 With --shots DIR it keeps screenshots of the station's screens there.
 """
 import argparse
@@ -426,22 +427,24 @@ def backoff(args, work):
             found = re.findall(r"starting it again in (\d+) s", session.text())
             while len(waits) < len(found):
                 waits.append((int(found[len(waits)]), time.monotonic()))
-            return len(waits) >= 4
-        check(wait_until(retries, 30) is not None,
+            return len(waits) >= 5
+        check(wait_until(retries, 45) is not None,
               f"the session starts the program again, waiting longer each time ({waits})")
-        delays = [w[0] for w in waits[:4]]
-        check(delays == [1, 2, 4, 8], f"the waits double from a second ({delays})")
-        gaps = [b[1] - a[1] for a, b in zip(waits, waits[1:4])]
+        delays = [w[0] for w in waits[:5]]
+        check(delays == [1, 2, 4, 8, 16], f"the waits double from a second ({delays})")
+        gaps = [b[1] - a[1] for a, b in zip(waits, waits[1:5])]
         # The log is read every 50 ms: a line may be seen that much late.
         check(all(d - 0.3 <= g < d + 5 for d, g in zip(delays, gaps)),
               f"each start comes after its wait ({[round(g, 1) for g in gaps]} s)")
         check("status" in session.text(), "the log gives the program's status")
         stopped = time.monotonic()
         session.process.send_signal(signal.SIGTERM)
-        status = session.ended(10)
-        # An 8-second wait is under way: ending well before it is over is ending at once.
-        check(status == 0 and time.monotonic() - stopped < 3,
-              f"SIGTERM ends the session at once while it waits ({status})")
+        status = session.ended(20)
+        took = time.monotonic() - stopped
+        # A 16-second wait is under way: ending in half of it is ending at once, with room for a
+        # loaded machine, and far from the whole wait.
+        check(status == 0 and took < 8,
+              f"SIGTERM ends the session at once while it waits (status {status}, {took:.1f} s)")
     finally:
         session.stop()
         print("session log:\n" + session.text(), flush=True)

@@ -25,6 +25,7 @@ const char* const kCommon = R"(
 "use strict";
 const pid = %1;
 const self = "%2";
+const layoutBefore = %3; // the user's layout, by KWin's number; -1: the program switches none
 const away = 100000;
 function ours(w, gone) {
     return w !== gone && w.pid === pid && w.normalWindow && !w.transient && !w.skipTaskbar;
@@ -37,6 +38,19 @@ function off(w) { if (w.dock && w.frameGeometry.y > -away / 2) move(w, -away); }
 function back(w) { if (w.dock && w.frameGeometry.y <= -away / 2) move(w, away); }
 function unloadSelf() {
     callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript", self);
+}
+// KWin's setLayout takes an unsigned number, which a script cannot pass: the layouts are
+// stepped through until the user's is active again, then the rest follows.
+function restoreLayout(then) {
+    const keyboard = ["org.kde.keyboard", "/Layouts", "org.kde.KeyboardLayouts"];
+    let steps = 0;
+    function step() {
+        callDBus(...keyboard, "getLayout", now => {
+            if (now === layoutBefore || steps++ >= 16) { then(); return; }
+            callDBus(...keyboard, "switchToNextLayout", step);
+        });
+    }
+    if (layoutBefore < 0) then(); else step();
 }
 )";
 
@@ -61,7 +75,7 @@ function update(gone) {
         held = false;
         done = true;
         workspace.stackingOrder.forEach(back);
-        unloadSelf();
+        restoreLayout(unloadSelf);
     }
 }
 workspace.stackingOrder.forEach(watch);
@@ -76,11 +90,12 @@ for (const w of workspace.stackingOrder) {
     back(w);
     if (ours(w)) { w.keepAbove = false; w.fullScreen = false; }
 }
-unloadSelf();
+restoreLayout(unloadSelf);
 )";
 
-QString script(const char* body, qint64 pid, const QString& name) {
-    return QString::fromLatin1(kCommon).arg(pid).arg(name) + QString::fromLatin1(body);
+QString script(const char* body, qint64 pid, const QString& name, int layoutBefore) {
+    return QString::fromLatin1(kCommon).arg(pid).arg(name).arg(layoutBefore) +
+           QString::fromLatin1(body);
 }
 
 QDBusMessage scripting(const QString& method, const QVariantList& arguments) {
@@ -99,12 +114,12 @@ bool loaded(const QDBusConnection& bus, const QString& name) {
 
 } // namespace
 
-QString kwinHoldScript(qint64 pid, const QString& name) {
-    return script(kHold, pid, name);
+QString kwinHoldScript(qint64 pid, const QString& name, int layoutBefore) {
+    return script(kHold, pid, name, layoutBefore);
 }
 
-QString kwinReleaseScript(qint64 pid, const QString& name) {
-    return script(kRelease, pid, name);
+QString kwinReleaseScript(qint64 pid, const QString& name, int layoutBefore) {
+    return script(kRelease, pid, name, layoutBefore);
 }
 
 bool KwinPanelHold::answers(const QDBusConnection& bus) {
@@ -114,7 +129,8 @@ bool KwinPanelHold::answers(const QDBusConnection& bus) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-KwinPanelHold::KwinPanelHold(const QDBusConnection& bus, qint64 pid) : bus_(bus), pid_(pid) {}
+KwinPanelHold::KwinPanelHold(const QDBusConnection& bus, qint64 pid, int layoutBefore)
+    : bus_(bus), pid_(pid), layoutBefore_(layoutBefore) {}
 
 KwinPanelHold::~KwinPanelHold() {
     release();
@@ -165,7 +181,7 @@ void KwinPanelHold::hold() {
         return;
     }
     held_ = true;
-    holdFile_ = run(holdName(), kwinHoldScript(pid_, holdName()));
+    holdFile_ = run(holdName(), kwinHoldScript(pid_, holdName(), layoutBefore_));
 }
 
 void KwinPanelHold::release() {
@@ -176,7 +192,7 @@ void KwinPanelHold::release() {
     // The hold goes first, so that it does not move the panels away again.
     bus_.call(scripting(QStringLiteral("unloadScript"), {holdName()}), QDBus::Block,
               kCallTimeoutMs);
-    const int file = run(releaseName(), kwinReleaseScript(pid_, releaseName()));
+    const int file = run(releaseName(), kwinReleaseScript(pid_, releaseName(), layoutBefore_));
     if (file < 0) {
         return;
     }

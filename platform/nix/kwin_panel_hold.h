@@ -7,8 +7,9 @@ namespace velmora {
 
 // Plasma's panels kept off the screen, and the program's main window over all of it, by a
 // script run inside KWin (its /Scripting interface on the session bus). The script lets go by
-// itself when the program's last window goes, however the program ends, and then unloads
-// itself; release() lets go at once. The scripts' text is handed to KWin through a memory
+// itself when the program's last window goes, however the program ends: the panels back, the
+// user's keyboard layout back (when the program switches layouts), and the script unloaded;
+// release() lets go at once. The scripts' text is handed to KWin through a memory
 // file of this process, so no file of ours is left on disk.
 class KwinPanelHold {
 public:
@@ -19,7 +20,8 @@ public:
     // Whether KWin's scripting answers on the bus.
     static bool answers(const QDBusConnection& bus);
 
-    KwinPanelHold(const QDBusConnection& bus, qint64 pid);
+    // layoutBefore: KWin's number of the user's layout, put back at the end; -1 for none.
+    KwinPanelHold(const QDBusConnection& bus, qint64 pid, int layoutBefore);
     ~KwinPanelHold();
     KwinPanelHold(const KwinPanelHold&) = delete;
     KwinPanelHold& operator=(const KwinPanelHold&) = delete;
@@ -38,13 +40,14 @@ private:
 
     QDBusConnection bus_;
     qint64 pid_;
+    int layoutBefore_;
     int holdFile_ = -1;
     bool held_ = false;
     bool released_ = false;
 };
 
 // The scripts' text, for the program of that process id.
-QString kwinHoldScript(qint64 pid, const QString& name);
-QString kwinReleaseScript(qint64 pid, const QString& name);
+QString kwinHoldScript(qint64 pid, const QString& name, int layoutBefore);
+QString kwinReleaseScript(qint64 pid, const QString& name, int layoutBefore);
 
 } // namespace velmora

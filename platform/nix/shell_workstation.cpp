@@ -385,12 +385,21 @@ std::unique_ptr<PlasmaWorkstation> PlasmaWorkstation::open(std::unique_ptr<Works
         return nullptr;
     }
     std::optional<Layouts> layouts;
+    int layoutBefore = -1;
     if (const auto found = kdeLayouts(bus)) {
         layouts = Layouts{found->first, found->second};
+        const QDBusReply<uint> active =
+            bus.call(QDBusMessage::createMethodCall(
+                         QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
+                         QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("getLayout")),
+                     QDBus::Block, kQueryTimeoutMs);
+        if (active.isValid()) {
+            layoutBefore = int(active.value());
+        }
     }
     std::unique_ptr<KwinPanelHold> panels;
     if (KwinPanelHold::answers(bus)) {
-        panels = std::make_unique<KwinPanelHold>(bus, qint64(::getpid()));
+        panels = std::make_unique<KwinPanelHold>(bus, qint64(::getpid()), layoutBefore);
     }
     if (!layouts && !panels) {
         return nullptr;
@@ -422,6 +431,10 @@ void PlasmaWorkstation::activateKeyboardLayout(std::string_view layoutName) {
     const std::string_view xkb = xkbLayoutFor(layoutName);
     if (xkb.empty() || !layouts_) {
         return;
+    }
+    // The hold first, so that the user's layout is put back however the program ends.
+    if (panels_) {
+        panels_->hold();
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),

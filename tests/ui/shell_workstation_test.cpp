@@ -90,6 +90,7 @@ public:
 
 public slots:
     QList<LayoutNames> getLayoutsList() { return layouts_; }
+    uint getLayout() { return 0; }
     bool setLayout(uint index) {
         QMutexLocker lock(&mutex_);
         switched_ << index;
@@ -196,6 +197,24 @@ private:
     FakeKwinScripting* scripting_;
     int id_;
 };
+
+// KWin's scripting served on a connection, with the objects of the first scripts it loads.
+bool serveScripting(QDBusConnection& kwin, FakeKwinScripting* scripting, QThread* thread,
+                    std::vector<std::unique_ptr<FakeKwinScript>>& objects) {
+    if (!kwin.registerObject(QStringLiteral("/Scripting"), scripting,
+                             QDBusConnection::ExportAllSlots)) {
+        return false;
+    }
+    for (int id = 0; id < 2; ++id) {
+        objects.push_back(std::make_unique<FakeKwinScript>(scripting, id));
+        objects.back()->moveToThread(thread);
+        if (!kwin.registerObject(QStringLiteral("/Scripting/Script%1").arg(id),
+                                 objects.back().get(), QDBusConnection::ExportAllSlots)) {
+            return false;
+        }
+    }
+    return kwin.registerService(QStringLiteral("org.kde.KWin"));
+}
 
 // A local socket bound at a path; -1 when it cannot be made.
 int listeningSocket(const QByteArray& path) {
@@ -494,6 +513,7 @@ void ShellWorkstationTest::kdeLayouts() {
     FakeKdeKeyboard* keyboard = keyboardOwner.get();
     auto scriptsOwner = std::make_unique<FakeKwinScripting>();
     FakeKwinScripting* scripts = scriptsOwner.get();
+    std::vector<std::unique_ptr<FakeKwinScript>> objects;
     StoppingThread thread;
     thread.start();
     keyboard->moveToThread(&thread);
@@ -504,9 +524,7 @@ void ShellWorkstationTest::kdeLayouts() {
                                     QDBusConnection::ExportAllSlots));
         QVERIFY(kwin.registerService(QStringLiteral("org.kde.keyboard")));
         if (scripting) {
-            QVERIFY(kwin.registerObject(QStringLiteral("/Scripting"), scripts,
-                                        QDBusConnection::ExportAllSlots));
-            QVERIFY(kwin.registerService(QStringLiteral("org.kde.KWin")));
+            QVERIFY(serveScripting(kwin, scripts, &thread, objects));
         }
         std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
         auto workstation = PlasmaWorkstation::open(given);
@@ -518,10 +536,16 @@ void ShellWorkstationTest::kdeLayouts() {
             workstation->activateKeyboardLayout("00000409");
             workstation->activateKeyboardLayout("00000419");
             QTRY_COMPARE(keyboard->switched(), switched);
+            // Switching layouts takes the hold, which knows the user's layout to put back.
+            const QString hold = QStringLiteral("velmora-hold-%1").arg(::getpid());
+            const bool held = scripting && !switched.isEmpty();
+            QCOMPARE(scripts->calls().contains("run " + hold), held);
+            if (held) {
+                QCOMPARE(scripts->runs().at(0).text, kwinHoldScript(::getpid(), hold, 0));
+            }
         }
         workstation.reset();
         if (scripting) {
-            kwin.unregisterObject(QStringLiteral("/Scripting"));
             kwin.unregisterService(QStringLiteral("org.kde.KWin"));
         }
         kwin.unregisterService(QStringLiteral("org.kde.keyboard"));
@@ -545,15 +569,7 @@ void ShellWorkstationTest::plasmaPanels() {
     scripts->preload(hold);
     {
         QDBusConnection kwin = QDBusConnection::connectToBus(address_, QStringLiteral("kwin"));
-        QVERIFY(kwin.registerObject(QStringLiteral("/Scripting"), scripts,
-                                    QDBusConnection::ExportAllSlots));
-        for (int id = 0; id < 2; ++id) {
-            objects.push_back(std::make_unique<FakeKwinScript>(scripts, id));
-            objects.back()->moveToThread(&thread);
-            QVERIFY(kwin.registerObject(QStringLiteral("/Scripting/Script%1").arg(id),
-                                        objects.back().get(), QDBusConnection::ExportAllSlots));
-        }
-        QVERIFY(kwin.registerService(QStringLiteral("org.kde.KWin")));
+        QVERIFY(serveScripting(kwin, scripts, &thread, objects));
         auto recording = std::make_unique<RecordingWorkstation>();
         RecordingWorkstation* cues = recording.get();
         std::unique_ptr<Workstation> given = std::move(recording);
@@ -571,7 +587,7 @@ void ShellWorkstationTest::plasmaPanels() {
         QVERIFY2(held.path.startsWith(QLatin1String("/proc/")), qPrintable(held.path));
         QVERIFY2(QFile::symLinkTarget(held.path).contains(QLatin1String("memfd:")),
                  qPrintable(QFile::symLinkTarget(held.path)));
-        QCOMPARE(held.text, kwinHoldScript(::getpid(), hold));
+        QCOMPARE(held.text, kwinHoldScript(::getpid(), hold, -1));
         QVERIFY(held.text.contains(QStringLiteral("const pid = %1;").arg(::getpid())));
         QVERIFY(held.text.contains(QStringLiteral("const self = \"%1\";").arg(hold)));
 
@@ -579,7 +595,7 @@ void ShellWorkstationTest::plasmaPanels() {
         QCOMPARE(scripts->calls(),
                  (QStringList{"unload " + hold, "load " + hold, "run " + hold, "unload " + hold,
                               "load " + release, "run " + release}));
-        QCOMPARE(scripts->runs().at(1).text, kwinReleaseScript(::getpid(), release));
+        QCOMPARE(scripts->runs().at(1).text, kwinReleaseScript(::getpid(), release, -1));
         // Once let go, nothing is held again, and the end adds nothing.
         workstation->hideTaskbar();
         workstation.reset();

@@ -178,6 +178,10 @@ callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
 class Screen:
     """The bottom edge of the screen as the person sees it, read from KWin's output window."""
 
+    # How long the panel's return is waited for: it floats back with an animation, which on a
+    # loaded two-core machine took several seconds; each reading is many pixel reads.
+    LIMIT = 30
+
     XS = range(20, 1000, 20)  # left of the clock, whose figures change
     Y = HEIGHT - 24  # through the middle of Plasma's default (floating) panel
 
@@ -202,13 +206,31 @@ class Screen:
         return sum(same) / len(same)
 
     def remember_panel(self):
-        self.panel_row = self.row()
+        """The panel's row once plasmashell has drawn it and it has settled (it slides and
+        fades in): Breeze's light panel at nearly every point, the same in two readings."""
+        def settled():
+            first = self.row()
+            drawn = [c is not None and min(c) >= 200 for c in first]
+            return sum(drawn) >= 0.9 * len(drawn) and self.row() == first and first
+        self.panel_row = wait_until(settled, 60, 0.2)
+        return self.panel_row is not None
 
     def panel_shown(self):
         return self.matching() >= 0.9
 
     def panel_off(self):
         return self.matching() <= 0.5
+
+
+def panel_away(desktop, screen):
+    """Off the screen as KWin has it and as the person sees it."""
+    return eventually(desktop.docks_away, Screen.LIMIT) and \
+        eventually(screen.panel_off, Screen.LIMIT)
+
+
+def panel_back(desktop, screen):
+    return eventually(desktop.docks_on_screen, Screen.LIMIT) and \
+        eventually(screen.panel_shown, Screen.LIMIT)
 
 
 def fills_screen(window):
@@ -230,7 +252,7 @@ def whole_run(desktop, args, env, screen):
     check(eventually(lambda: fills_screen(program.window)),
           f"plasma: the window covers the whole screen "
           f"(has {e2e.client_geometry(program.window)})")
-    check(eventually(desktop.docks_away) and eventually(screen.panel_off),
+    check(panel_away(desktop, screen),
           "plasma: the panel is off the screen while the program runs")
     check(eventually(lambda: desktop.layout() == "us"),
           f"plasma: the layout is us at sign-in (has {desktop.layout()})")
@@ -243,7 +265,7 @@ def whole_run(desktop, args, env, screen):
           "plasma: the panel stays off the screen at the finish")
     program.close_from_menu()
     check(program.wait_exit() == 0, "plasma: closing from the window menu ends the program")
-    check(eventually(desktop.docks_on_screen) and eventually(screen.panel_shown),
+    check(panel_back(desktop, screen),
           "plasma: the panel is back after closing")
     check(eventually(lambda: desktop.layout() == "de"),
           f"plasma: the user's layout de is back (has {desktop.layout()})")
@@ -254,15 +276,15 @@ def whole_run(desktop, args, env, screen):
 
 
 def killed(desktop, args, env, screen):
-    program = Program(args, env)
+    program = shell.Program(args.program, env)
     pid = program.process.pid
-    check(eventually(desktop.docks_away) and eventually(screen.panel_off),
+    check(panel_away(desktop, screen),
           "plasma: the panel is off the screen (SIGKILL run)")
     check(eventually(lambda: desktop.layout() == "us"),
           f"plasma: the layout is us (SIGKILL run, has {desktop.layout()})")
     program.process.send_signal(signal.SIGKILL)
     program.process.wait(10)
-    check(eventually(desktop.docks_on_screen) and eventually(screen.panel_shown),
+    check(panel_back(desktop, screen),
           "plasma: the panel is back after SIGKILL")
     check(eventually(lambda: desktop.layout() == "de"),
           f"plasma: the user's layout de is back after SIGKILL (has {desktop.layout()})")
@@ -273,23 +295,19 @@ def killed(desktop, args, env, screen):
 
 def single_layout(desktop, args, env, screen):
     check(desktop.reload_layouts(["us"]), "plasma: KWin takes a single layout")
-    program = Program(args, env)
-    check(eventually(desktop.docks_away) and eventually(screen.panel_off),
+    program = shell.Program(args.program, env)
+    check(panel_away(desktop, screen),
           "plasma: with a single layout the panel is still off the screen")
     check(eventually(lambda: said(program, "not switched"), 5),
           "plasma: with a single layout the program says it does not switch it")
     program.process.send_signal(signal.SIGTERM)
     check(program.wait_exit() == 0, "plasma: with a single layout the program ends cleanly")
-    check(eventually(desktop.docks_on_screen) and eventually(screen.panel_shown),
+    check(panel_back(desktop, screen),
           "plasma: with a single layout the panel is back after the end")
     check(len(said(program, "velmora:")) == 1 and desktop.layout() == "us",
           f"plasma: one line says so and the layout is left ({said(program, 'velmora:')}, "
           f"{desktop.layout()})")
     check(desktop.reload_layouts(LAYOUTS), "plasma: KWin takes the user's layouts back")
-
-
-def Program(args, env):
-    return shell.Program(args.program, env)
 
 
 def main():
@@ -311,7 +329,8 @@ def main():
                    XDG_CONFIG_DIRS=os.path.join(desktop.work, "xdg"),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", ""))
         screen = Screen(desktop)
-        screen.remember_panel()
+        if not screen.remember_panel():
+            raise shell.Broken("plasma: the panel was not drawn on the screen in 60 s")
         for row in (whole_run, killed, single_layout):
             started = time.monotonic()
             try:

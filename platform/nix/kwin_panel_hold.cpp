@@ -26,6 +26,7 @@ const char* const kCommon = R"(
 const pid = %1;
 const self = "%2";
 const layoutBefore = %3; // the user's layout, by KWin's number; -1: the program switches none
+const bus = "%4"; // the program's connection to the session bus, whose name is never reused
 const away = 100000;
 function ours(w, gone) {
     return w !== gone && w.pid === pid && w.normalWindow && !w.transient && !w.skipTaskbar;
@@ -64,18 +65,32 @@ let held = false;
 let done = false;
 function cover(w) { if (ours(w)) { w.fullScreen = true; w.keepAbove = true; } }
 function watch(w) { if (w.dock) w.frameGeometryChanged.connect(() => { if (held) off(w); }); }
+// Only while the program's connection is there: a program killed before its window came up
+// leaves no hold that a later process with the same id would get.
+function alive(then) {
+    callDBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+             "NameHasOwner", bus, owned => {
+        if (owned) { then(); } else if (!held && !done) { done = true; unloadSelf(); }
+    });
+}
+function take() {
+    if (done || held || !workspace.stackingOrder.some(w => ours(w))) return;
+    held = true;
+    workspace.stackingOrder.forEach(off);
+    workspace.stackingOrder.forEach(cover);
+}
 function update(gone) {
     if (done) return;
     const there = workspace.stackingOrder.some(w => ours(w, gone));
     if (there && !held) {
-        held = true;
-        workspace.stackingOrder.forEach(off);
-        workspace.stackingOrder.forEach(cover);
+        alive(take);
     } else if (!there && held) {
         held = false;
         done = true;
         workspace.stackingOrder.forEach(back);
         restoreLayout(unloadSelf);
+    } else if (!there) {
+        alive(() => {});
     }
 }
 workspace.stackingOrder.forEach(watch);
@@ -93,8 +108,9 @@ for (const w of workspace.stackingOrder) {
 restoreLayout(unloadSelf);
 )";
 
-QString script(const char* body, qint64 pid, const QString& name, int layoutBefore) {
-    return QString::fromLatin1(kCommon).arg(pid).arg(name).arg(layoutBefore) +
+QString script(const char* body, qint64 pid, const QString& name, int layoutBefore,
+               const QString& bus) {
+    return QString::fromLatin1(kCommon).arg(pid).arg(name).arg(layoutBefore).arg(bus) +
            QString::fromLatin1(body);
 }
 
@@ -114,12 +130,12 @@ bool loaded(const QDBusConnection& bus, const QString& name) {
 
 } // namespace
 
-QString kwinHoldScript(qint64 pid, const QString& name, int layoutBefore) {
-    return script(kHold, pid, name, layoutBefore);
+QString kwinHoldScript(qint64 pid, const QString& name, int layoutBefore, const QString& bus) {
+    return script(kHold, pid, name, layoutBefore, bus);
 }
 
-QString kwinReleaseScript(qint64 pid, const QString& name, int layoutBefore) {
-    return script(kRelease, pid, name, layoutBefore);
+QString kwinReleaseScript(qint64 pid, const QString& name, int layoutBefore, const QString& bus) {
+    return script(kRelease, pid, name, layoutBefore, bus);
 }
 
 bool KwinPanelHold::answers(const QDBusConnection& bus) {
@@ -181,7 +197,8 @@ void KwinPanelHold::hold() {
         return;
     }
     held_ = true;
-    holdFile_ = run(holdName(), kwinHoldScript(pid_, holdName(), layoutBefore_));
+    holdFile_ =
+        run(holdName(), kwinHoldScript(pid_, holdName(), layoutBefore_, bus_.baseService()));
 }
 
 void KwinPanelHold::release() {
@@ -192,7 +209,8 @@ void KwinPanelHold::release() {
     // The hold goes first, so that it does not move the panels away again.
     bus_.call(scripting(QStringLiteral("unloadScript"), {holdName()}), QDBus::Block,
               kCallTimeoutMs);
-    const int file = run(releaseName(), kwinReleaseScript(pid_, releaseName(), layoutBefore_));
+    const int file = run(releaseName(),
+                         kwinReleaseScript(pid_, releaseName(), layoutBefore_, bus_.baseService()));
     if (file < 0) {
         return;
     }

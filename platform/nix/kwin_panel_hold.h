@@ -9,8 +9,9 @@ namespace velmora {
 // script run inside KWin (its /Scripting interface on the session bus). The script lets go by
 // itself when the program's last window goes, however the program ends: the panels back, the
 // user's keyboard layout back (when the program switches layouts), and the script unloaded;
-// release() lets go at once. The scripts' text is handed to KWin through a memory
-// file of this process, so no file of ours is left on disk.
+// it holds nothing once the program's bus connection is gone; release() lets go at once. The
+// scripts' text is handed to KWin through a memory file of this process, so no file of ours is left
+// on disk.
 class KwinPanelHold {
 public:
     static constexpr const char* kService = "org.kde.KWin";
@@ -46,8 +47,8 @@ private:
     bool released_ = false;
 };
 
-// The scripts' text, for the program of that process id.
-QString kwinHoldScript(qint64 pid, const QString& name, int layoutBefore);
-QString kwinReleaseScript(qint64 pid, const QString& name, int layoutBefore);
+// The scripts' text, for the program of that process id and unique bus name.
+QString kwinHoldScript(qint64 pid, const QString& name, int layoutBefore, const QString& bus);
+QString kwinReleaseScript(qint64 pid, const QString& name, int layoutBefore, const QString& bus);
 
 } // namespace velmora

@@ -541,7 +541,8 @@ void ShellWorkstationTest::kdeLayouts() {
             const bool held = scripting && !switched.isEmpty();
             QCOMPARE(scripts->calls().contains("run " + hold), held);
             if (held) {
-                QCOMPARE(scripts->runs().at(0).text, kwinHoldScript(::getpid(), hold, 0));
+                QCOMPARE(scripts->runs().at(0).text,
+                         kwinHoldScript(::getpid(), hold, 0, programSessionBus().baseService()));
             }
         }
         workstation.reset();
@@ -587,15 +588,21 @@ void ShellWorkstationTest::plasmaPanels() {
         QVERIFY2(held.path.startsWith(QLatin1String("/proc/")), qPrintable(held.path));
         QVERIFY2(QFile::symLinkTarget(held.path).contains(QLatin1String("memfd:")),
                  qPrintable(QFile::symLinkTarget(held.path)));
-        QCOMPARE(held.text, kwinHoldScript(::getpid(), hold, -1));
+        QCOMPARE(held.text,
+                 kwinHoldScript(::getpid(), hold, -1, programSessionBus().baseService()));
         QVERIFY(held.text.contains(QStringLiteral("const pid = %1;").arg(::getpid())));
         QVERIFY(held.text.contains(QStringLiteral("const self = \"%1\";").arg(hold)));
+        // Bound to this connection's own name, not to a name another process could take.
+        const QString unique = programSessionBus().baseService();
+        QVERIFY2(unique.startsWith(QLatin1Char(':')), qPrintable(unique));
+        QVERIFY(held.text.contains(QStringLiteral("const bus = \"%1\";").arg(unique)));
 
         workstation->showTaskbar();
         QCOMPARE(scripts->calls(),
                  (QStringList{"unload " + hold, "load " + hold, "run " + hold, "unload " + hold,
                               "load " + release, "run " + release}));
-        QCOMPARE(scripts->runs().at(1).text, kwinReleaseScript(::getpid(), release, -1));
+        QCOMPARE(scripts->runs().at(1).text,
+                 kwinReleaseScript(::getpid(), release, -1, programSessionBus().baseService()));
         // Once let go, nothing is held again, and the end adds nothing.
         workstation->hideTaskbar();
         workstation.reset();

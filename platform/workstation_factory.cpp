@@ -50,9 +50,14 @@ std::unique_ptr<Workstation> desktopWorkstation(const SessionKind& session, bool
         local = cuesOnly();
     }
     if (session.wayland && session.kde) {
-        if (auto kde = KdeLayoutWorkstation::open(local)) {
-            sayNotLockedDown("only the keyboard layout is switched on this Wayland desktop");
-            return kde;
+        if (auto plasma = PlasmaWorkstation::open(local)) {
+            if (!plasma->holdsPanels()) {
+                sayNotLockedDown("only the keyboard layout is switched on this Wayland desktop");
+            } else if (!plasma->switchesLayouts()) {
+                std::fprintf(stderr, "velmora: the keyboard layout is not switched: us and ru "
+                                     "are not both among the desktop's layouts\n");
+            }
+            return plasma;
         }
     }
     if (session.shellDrawsPanel) {

@@ -36,6 +36,10 @@ test_packages=(
   dbus-x11
 )
 
+# KDE Plasma 6 for its Wayland end-to-end row, on Debian 13 only (Debian 12's Plasma 5 is
+# not what the row holds): KWin, plasmashell and its default panel layout.
+plasma_packages=(kwin-wayland plasma-workspace plasma-desktop)
+
 # The Windows cross-build (scripts/build-win-deps.sh, the windows preset) and its tests under
 # wine.
 windows_packages=(
@@ -47,7 +51,9 @@ windows_packages=(
 want=("${build_packages[@]}")
 for arg in "$@"; do
   case "$arg" in
-    --test) want+=("${test_packages[@]}") ;;
+    --test)
+      want+=("${test_packages[@]}")
+      [[ $codename == trixie ]] && want+=("${plasma_packages[@]}") ;;
     --windows) want+=("${windows_packages[@]}") ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac

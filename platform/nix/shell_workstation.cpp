@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -334,24 +335,23 @@ void ShellWorkstation::moveMouse(std::uint16_t x, std::uint16_t y) {
     send(QStringLiteral("MovePointer"), {int(x), int(y)});
 }
 
-std::unique_ptr<KdeLayoutWorkstation>
-KdeLayoutWorkstation::open(std::unique_ptr<Workstation>& cues) {
-    QDBusConnection bus = connectRunningSessionBus();
-    if (!bus.isConnected()) {
-        return nullptr;
-    }
+namespace {
+
+// The first "us" and the first "ru" among the layouts KWin's keyboard service numbers; none
+// when either is missing or the service does not answer.
+std::optional<std::pair<uint, uint>> kdeLayouts(const QDBusConnection& bus) {
     const QDBusMessage query = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
         QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("getLayoutsList"));
     const QDBusMessage reply = bus.call(query, QDBus::Block, kQueryTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
-        return nullptr;
+        return std::nullopt;
     }
     // a(sss): the short layout name, the label the user gave it and its long name, in the
-    // order the compositor numbers them. The first "us" and the first "ru" are the ones used.
+    // order the compositor numbers them.
     const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
     if (list.currentType() != QDBusArgument::ArrayType) {
-        return nullptr;
+        return std::nullopt;
     }
     std::optional<uint> us;
     std::optional<uint> ru;
@@ -372,31 +372,78 @@ KdeLayoutWorkstation::open(std::unique_ptr<Workstation>& cues) {
     }
     list.endArray();
     if (!us || !ru) {
-        return nullptr;
+        return std::nullopt;
     }
-    return std::unique_ptr<KdeLayoutWorkstation>(
-        new KdeLayoutWorkstation(bus, std::move(cues), *us, *ru));
+    return std::pair{*us, *ru};
 }
 
-KdeLayoutWorkstation::KdeLayoutWorkstation(const QDBusConnection& bus,
-                                           std::unique_ptr<Workstation> cues, uint us, uint ru)
-    : bus_(bus), cues_(std::move(cues)), us_(us), ru_(ru) {}
+} // namespace
 
-KdeLayoutWorkstation::~KdeLayoutWorkstation() = default;
+std::unique_ptr<PlasmaWorkstation> PlasmaWorkstation::open(std::unique_ptr<Workstation>& cues) {
+    QDBusConnection bus = connectRunningSessionBus();
+    if (!bus.isConnected()) {
+        return nullptr;
+    }
+    std::optional<Layouts> layouts;
+    int layoutBefore = -1;
+    if (const auto found = kdeLayouts(bus)) {
+        layouts = Layouts{found->first, found->second};
+        const QDBusReply<uint> active =
+            bus.call(QDBusMessage::createMethodCall(
+                         QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
+                         QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("getLayout")),
+                     QDBus::Block, kQueryTimeoutMs);
+        if (active.isValid()) {
+            layoutBefore = int(active.value());
+        }
+    }
+    std::unique_ptr<KwinPanelHold> panels;
+    if (KwinPanelHold::answers(bus)) {
+        panels = std::make_unique<KwinPanelHold>(bus, qint64(::getpid()), layoutBefore);
+    }
+    if (!layouts && !panels) {
+        return nullptr;
+    }
+    return std::unique_ptr<PlasmaWorkstation>(
+        new PlasmaWorkstation(bus, std::move(cues), layouts, std::move(panels)));
+}
 
-void KdeLayoutWorkstation::activateKeyboardLayout(std::string_view layoutName) {
+PlasmaWorkstation::PlasmaWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues,
+                                     std::optional<Layouts> layouts,
+                                     std::unique_ptr<KwinPanelHold> panels)
+    : bus_(bus), cues_(std::move(cues)), layouts_(layouts), panels_(std::move(panels)) {}
+
+PlasmaWorkstation::~PlasmaWorkstation() = default;
+
+void PlasmaWorkstation::hideTaskbar() {
+    if (panels_) {
+        panels_->hold();
+    }
+}
+
+void PlasmaWorkstation::showTaskbar() {
+    if (panels_) {
+        panels_->release();
+    }
+}
+
+void PlasmaWorkstation::activateKeyboardLayout(std::string_view layoutName) {
     const std::string_view xkb = xkbLayoutFor(layoutName);
-    if (xkb.empty()) {
+    if (xkb.empty() || !layouts_) {
         return;
+    }
+    // The hold first, so that the user's layout is put back however the program ends.
+    if (panels_) {
+        panels_->hold();
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
         QStringLiteral("org.kde.KeyboardLayouts"), QStringLiteral("setLayout"));
-    call.setArguments({xkb == "us" ? us_ : ru_});
+    call.setArguments({xkb == "us" ? layouts_->us : layouts_->ru});
     bus_.send(call);
 }
 
-void KdeLayoutWorkstation::playSound(std::string_view resourceName) {
+void PlasmaWorkstation::playSound(std::string_view resourceName) {
     if (cues_) {
         cues_->playSound(resourceName);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/nix/kwin_panel_hold.h"
 #include "platform/workstation.h"
 
 #include <QDBusConnection>
@@ -24,7 +25,7 @@ enum class BusAnswer { Answered, NoBus, Silent };
 BusAnswer busAnswers(const std::string& address, int timeoutMs);
 
 // The program's own connection to the session bus once ShellWorkstation::open or
-// KdeLayoutWorkstation::open has made it; not connected when no running bus answered.
+// PlasmaWorkstation::open has made it; not connected when no running bus answered.
 QDBusConnection programSessionBus();
 
 // Which kind of session the program runs in, from its environment: a Wayland session stays one
@@ -74,29 +75,38 @@ private:
     bool released_ = false;
 };
 
-// Keyboard layouts on a KDE Plasma Wayland session, switched among the user's configured ones
-// by the compositor when both "us" and "ru" are among them; everything else is left alone.
-class KdeLayoutWorkstation final : public Workstation {
+// A KDE Plasma Wayland session, through KWin's own interfaces: the keyboard layouts switched
+// by the compositor among the user's configured ones when both "us" and "ru" are among them,
+// and the panels kept off the screen by a KWin script while the program's window is there.
+class PlasmaWorkstation final : public Workstation {
 public:
-    // Null when the session bus or the compositor's keyboard service is missing, or when "us"
-    // or "ru" is not configured; the cues are taken over only when it is not null.
-    static std::unique_ptr<KdeLayoutWorkstation> open(std::unique_ptr<Workstation>& cues);
-    ~KdeLayoutWorkstation() override;
+    // Null when the session bus is missing, or when KWin offers neither its scripting nor a
+    // keyboard service with "us" and "ru" configured; the cues are taken over only when it is
+    // not null.
+    static std::unique_ptr<PlasmaWorkstation> open(std::unique_ptr<Workstation>& cues);
+    ~PlasmaWorkstation() override;
 
-    void hideTaskbar() override {}
-    void showTaskbar() override {}
+    bool switchesLayouts() const { return layouts_.has_value(); }
+    bool holdsPanels() const { return panels_ != nullptr; }
+
+    void hideTaskbar() override;
+    void showTaskbar() override;
     void activateKeyboardLayout(std::string_view layoutName) override;
     void playSound(std::string_view resourceName) override;
     void moveMouse(std::uint16_t, std::uint16_t) override {}
 
 private:
-    KdeLayoutWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues, uint us,
-                         uint ru);
+    struct Layouts {
+        uint us;
+        uint ru;
+    };
+    PlasmaWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> cues,
+                      std::optional<Layouts> layouts, std::unique_ptr<KwinPanelHold> panels);
 
     QDBusConnection bus_;
     std::unique_ptr<Workstation> cues_;
-    uint us_;
-    uint ru_;
+    std::optional<Layouts> layouts_;
+    std::unique_ptr<KwinPanelHold> panels_;
 };
 
 } // namespace velmora

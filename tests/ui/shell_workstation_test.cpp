@@ -90,6 +90,7 @@ public:
 
 public slots:
     QList<LayoutNames> getLayoutsList() { return layouts_; }
+    uint getLayout() { return 0; }
     bool setLayout(uint index) {
         QMutexLocker lock(&mutex_);
         switched_ << index;
@@ -101,6 +102,119 @@ private:
     mutable QMutex mutex_;
     QList<uint> switched_;
 };
+
+// KWin's scripting interface: the scripts loaded by name, and what each run found in its file.
+// A script that unloads itself when it has run (the release script) is unloaded on running.
+class FakeKwinScripting : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.kwin.Scripting")
+public:
+    struct Run {
+        QString name;
+        QString path;
+        QString text;
+    };
+
+    QStringList calls() const {
+        QMutexLocker lock(&mutex_);
+        return calls_;
+    }
+    QList<Run> runs() const {
+        QMutexLocker lock(&mutex_);
+        return runs_;
+    }
+    void preload(const QString& name) {
+        QMutexLocker lock(&mutex_);
+        loaded_.append({name, QString()});
+    }
+    void run(int id) {
+        QMutexLocker lock(&mutex_);
+        if (id < 0 || id >= loaded_.size()) {
+            return;
+        }
+        const auto [name, path] = loaded_.at(id);
+        calls_ << QStringLiteral("run ") + name;
+        QFile file(path);
+        const QString text =
+            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        runs_.append({name, path, text});
+        if (name.contains(QLatin1String("release"))) {
+            loaded_.removeAt(id);
+        }
+    }
+
+public slots:
+    int loadScript(const QString& path, const QString& name) {
+        QMutexLocker lock(&mutex_);
+        calls_ << QStringLiteral("load ") + name;
+        if (indexOf(name) >= 0) {
+            return -1;
+        }
+        loaded_.append({name, path});
+        return int(loaded_.size()) - 1;
+    }
+    bool unloadScript(const QString& name) {
+        QMutexLocker lock(&mutex_);
+        calls_ << QStringLiteral("unload ") + name;
+        const qsizetype at = indexOf(name);
+        if (at >= 0) {
+            loaded_.removeAt(at);
+        }
+        return at >= 0;
+    }
+    bool isScriptLoaded(const QString& name) {
+        QMutexLocker lock(&mutex_);
+        return indexOf(name) >= 0;
+    }
+
+private:
+    qsizetype indexOf(const QString& name) const {
+        for (qsizetype i = 0; i < loaded_.size(); ++i) {
+            if (loaded_.at(i).first == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    mutable QMutex mutex_;
+    QList<std::pair<QString, QString>> loaded_; // name, path; the index is the script's id
+    QStringList calls_;
+    QList<Run> runs_;
+};
+
+// One loaded script's own object, /Scripting/Script<id>.
+class FakeKwinScript : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.kwin.Script")
+public:
+    FakeKwinScript(FakeKwinScripting* scripting, int id) : scripting_(scripting), id_(id) {}
+
+public slots:
+    void run() { scripting_->run(id_); }
+
+private:
+    FakeKwinScripting* scripting_;
+    int id_;
+};
+
+// KWin's scripting served on a connection, with the objects of the first scripts it loads.
+bool serveScripting(QDBusConnection& kwin, FakeKwinScripting* scripting, QThread* thread,
+                    std::vector<std::unique_ptr<FakeKwinScript>>& objects) {
+    if (!kwin.registerObject(QStringLiteral("/Scripting"), scripting,
+                             QDBusConnection::ExportAllSlots)) {
+        return false;
+    }
+    for (int id = 0; id < 2; ++id) {
+        objects.push_back(std::make_unique<FakeKwinScript>(scripting, id));
+        objects.back()->moveToThread(thread);
+        if (!kwin.registerObject(QStringLiteral("/Scripting/Script%1").arg(id),
+                                 objects.back().get(), QDBusConnection::ExportAllSlots)) {
+            return false;
+        }
+    }
+    return kwin.registerService(QStringLiteral("org.kde.KWin"));
+}
 
 // A local socket bound at a path; -1 when it cannot be made.
 int listeningSocket(const QByteArray& path) {
@@ -212,6 +326,7 @@ private slots:
     void slowBusIsUsed();
     void kdeLayouts_data();
     void kdeLayouts();
+    void plasmaPanels();
 
 private:
     QProcess bus_;
@@ -327,7 +442,7 @@ void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(ShellWorkstation::open(given) == nullptr);
-    QVERIFY(KdeLayoutWorkstation::open(given) == nullptr);
+    QVERIFY(PlasmaWorkstation::open(given) == nullptr);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(given != nullptr);
     ::close(silent);
@@ -372,16 +487,22 @@ void ShellWorkstationTest::slowBusIsUsed() {
 void ShellWorkstationTest::kdeLayouts_data() {
     QTest::addColumn<QStringList>("configured");
     QTest::addColumn<QList<uint>>("switched"); // empty: the compositor's layouts are left alone
-    QTest::newRow("us and ru among others") << QStringList{"de", "us", "ru"} << QList<uint>{1, 2};
-    QTest::newRow("the first of two us layouts")
-        << QStringList{"ru", "us", "us"} << QList<uint>{1, 0};
-    QTest::newRow("no ru") << QStringList{"us", "de"} << QList<uint>{};
-    QTest::newRow("nothing configured") << QStringList{} << QList<uint>{};
+    QTest::addColumn<bool>("scripting");       // KWin's scripting answers: the panels are held
+    for (const bool scripting : {false, true}) {
+        const char* kwin = scripting ? ", KWin scripting" : "";
+        QTest::addRow("us and ru among others%s", kwin)
+            << QStringList{"de", "us", "ru"} << QList<uint>{1, 2} << scripting;
+        QTest::addRow("the first of two us layouts%s", kwin)
+            << QStringList{"ru", "us", "us"} << QList<uint>{1, 0} << scripting;
+        QTest::addRow("no ru%s", kwin) << QStringList{"us", "de"} << QList<uint>{} << scripting;
+        QTest::addRow("nothing configured%s", kwin) << QStringList{} << QList<uint>{} << scripting;
+    }
 }
 
 void ShellWorkstationTest::kdeLayouts() {
     QFETCH(QStringList, configured);
     QFETCH(QList<uint>, switched);
+    QFETCH(bool, scripting);
     qDBusRegisterMetaType<LayoutNames>();
     qDBusRegisterMetaType<QList<LayoutNames>>();
     QList<LayoutNames> layouts;
@@ -390,26 +511,106 @@ void ShellWorkstationTest::kdeLayouts() {
     }
     auto keyboardOwner = std::make_unique<FakeKdeKeyboard>(layouts);
     FakeKdeKeyboard* keyboard = keyboardOwner.get();
+    auto scriptsOwner = std::make_unique<FakeKwinScripting>();
+    FakeKwinScripting* scripts = scriptsOwner.get();
+    std::vector<std::unique_ptr<FakeKwinScript>> objects;
     StoppingThread thread;
     thread.start();
     keyboard->moveToThread(&thread);
+    scripts->moveToThread(&thread);
     {
         QDBusConnection kwin = QDBusConnection::connectToBus(address_, QStringLiteral("kwin"));
         QVERIFY(kwin.registerObject(QStringLiteral("/Layouts"), keyboard,
                                     QDBusConnection::ExportAllSlots));
         QVERIFY(kwin.registerService(QStringLiteral("org.kde.keyboard")));
+        if (scripting) {
+            QVERIFY(serveScripting(kwin, scripts, &thread, objects));
+        }
         std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
-        auto workstation = KdeLayoutWorkstation::open(given);
-        QCOMPARE(workstation != nullptr, !switched.isEmpty());
+        auto workstation = PlasmaWorkstation::open(given);
+        QCOMPARE(workstation != nullptr, !switched.isEmpty() || scripting);
         QCOMPARE(given == nullptr, workstation != nullptr);
         if (workstation) {
+            QCOMPARE(workstation->switchesLayouts(), !switched.isEmpty());
+            QCOMPARE(workstation->holdsPanels(), scripting);
             workstation->activateKeyboardLayout("00000409");
             workstation->activateKeyboardLayout("00000419");
             QTRY_COMPARE(keyboard->switched(), switched);
+            // Switching layouts takes the hold, which knows the user's layout to put back.
+            const QString hold = QStringLiteral("velmora-hold-%1").arg(::getpid());
+            const bool held = scripting && !switched.isEmpty();
+            QCOMPARE(scripts->calls().contains("run " + hold), held);
+            if (held) {
+                QCOMPARE(scripts->runs().at(0).text,
+                         kwinHoldScript(::getpid(), hold, 0, programSessionBus().baseService()));
+            }
+        }
+        workstation.reset();
+        if (scripting) {
+            kwin.unregisterService(QStringLiteral("org.kde.KWin"));
         }
         kwin.unregisterService(QStringLiteral("org.kde.keyboard"));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("kwin"));
+}
+
+void ShellWorkstationTest::plasmaPanels() {
+    // The panels are held by a script KWin reads from a file of ours that is on no disk, once
+    // however often asked; letting go unloads the hold before the release script runs (else
+    // the hold would move the panels away again), and waits until that one has been read.
+    auto scriptsOwner = std::make_unique<FakeKwinScripting>();
+    FakeKwinScripting* scripts = scriptsOwner.get();
+    std::vector<std::unique_ptr<FakeKwinScript>> objects;
+    StoppingThread thread;
+    thread.start();
+    scripts->moveToThread(&thread);
+    const QString hold = QStringLiteral("velmora-hold-%1").arg(::getpid());
+    const QString release = QStringLiteral("velmora-release-%1").arg(::getpid());
+    // One left behind by an earlier process with the same id.
+    scripts->preload(hold);
+    {
+        QDBusConnection kwin = QDBusConnection::connectToBus(address_, QStringLiteral("kwin"));
+        QVERIFY(serveScripting(kwin, scripts, &thread, objects));
+        auto recording = std::make_unique<RecordingWorkstation>();
+        RecordingWorkstation* cues = recording.get();
+        std::unique_ptr<Workstation> given = std::move(recording);
+        auto workstation = PlasmaWorkstation::open(given);
+        QVERIFY(workstation != nullptr);
+        QVERIFY(workstation->holdsPanels());
+        QVERIFY(!workstation->switchesLayouts());
+        workstation->hideTaskbar();
+        workstation->hideTaskbar();
+        workstation->activateKeyboardLayout("00000419"); // no layouts: nothing to KWin
+        workstation->playSound("ID_start");
+        QCOMPARE(cues->calls, std::vector<std::string>{"sound ID_start"});
+        QCOMPARE(scripts->calls(), (QStringList{"unload " + hold, "load " + hold, "run " + hold}));
+        const auto held = scripts->runs().at(0);
+        QVERIFY2(held.path.startsWith(QLatin1String("/proc/")), qPrintable(held.path));
+        QVERIFY2(QFile::symLinkTarget(held.path).contains(QLatin1String("memfd:")),
+                 qPrintable(QFile::symLinkTarget(held.path)));
+        QCOMPARE(held.text,
+                 kwinHoldScript(::getpid(), hold, -1, programSessionBus().baseService()));
+        QVERIFY(held.text.contains(QStringLiteral("const pid = %1;").arg(::getpid())));
+        QVERIFY(held.text.contains(QStringLiteral("const self = \"%1\";").arg(hold)));
+        // Bound to this connection's own name, not to a name another process could take.
+        const QString unique = programSessionBus().baseService();
+        QVERIFY2(unique.startsWith(QLatin1Char(':')), qPrintable(unique));
+        QVERIFY(held.text.contains(QStringLiteral("const bus = \"%1\";").arg(unique)));
+
+        workstation->showTaskbar();
+        QCOMPARE(scripts->calls(),
+                 (QStringList{"unload " + hold, "load " + hold, "run " + hold, "unload " + hold,
+                              "load " + release, "run " + release}));
+        QCOMPARE(scripts->runs().at(1).text,
+                 kwinReleaseScript(::getpid(), release, -1, programSessionBus().baseService()));
+        // Once let go, nothing is held again, and the end adds nothing.
+        workstation->hideTaskbar();
+        workstation.reset();
+        QCOMPARE(scripts->calls().size(), 6);
+        kwin.unregisterService(QStringLiteral("org.kde.KWin"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kwin"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("velmora-session"));
 }
 
 QTEST_GUILESS_MAIN(ShellWorkstationTest)

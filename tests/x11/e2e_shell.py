@@ -61,9 +61,10 @@ class Desktop:
         os.makedirs(os.path.join(home, ".config"))
         data = os.path.join(home, ".local", "share")
         shell = "cinnamon" if kind == "cinnamon" else "gnome-shell"
-        extensions = os.path.join(data, shell, "extensions")
-        os.makedirs(extensions)
-        os.symlink(os.path.abspath(extension_dir), os.path.join(extensions, UUID))
+        if extension_dir:  # none for a desktop the program holds through its own levers
+            extensions = os.path.join(data, shell, "extensions")
+            os.makedirs(extensions)
+            os.symlink(os.path.abspath(extension_dir), os.path.join(extensions, UUID))
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith(("DBUS_", "WAYLAND_", "XDG_", "DISPLAY"))}
         self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data,

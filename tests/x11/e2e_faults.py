@@ -920,10 +920,22 @@ def hung_sound_row(when, how):
             row.cleanups.append(lambda: os.kill(pid, signal.SIGCONT))
         if when == "before start":
             stop()
-        program = start_timed(row, env)
+        # Mid-clip: the server is stopped the moment the start sound is seen playing. It is
+        # looked for from the start, beside it: on a loaded machine the window may be up only
+        # after the two-second clip is over.
+        watch = None
         if when == "mid-clip":
-            row.check(wait_until(lambda: sound_playing(env), 10), "the start sound plays")
-            stop()
+            def stop_when_playing():
+                if not wait_until(lambda: sound_playing(env), 30, 0.02):
+                    return False
+                stop()
+                return True
+            pool = concurrent.futures.ThreadPoolExecutor(1)
+            watch = pool.submit(stop_when_playing)
+        program = start_timed(row, env)
+        if watch:
+            row.check(watch.result(), "the start sound plays")
+            pool.shutdown()
         lost = how == "X server killed"
         row.expect_exit(*end_program(row, program, how), clean=not lost)
         if lost:

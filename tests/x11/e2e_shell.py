@@ -303,7 +303,12 @@ class Screen:
             # the last one standing in for the screen now.
             if os.path.exists(path):
                 os.remove(path)
-            self.desktop.run("gnome-screenshot", "-f", path)
+            try:
+                self.desktop.run("gnome-screenshot", "-f", path)
+            except subprocess.TimeoutExpired:
+                # The shell starved past the tool's limit: no reading this time, as when the
+                # tool fails, and the waits around it decide.
+                return []
             row = png_row(path, y) if os.path.exists(path) else None
             return [row[x] for x in xs] if row else []
         out = []

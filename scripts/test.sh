@@ -42,14 +42,15 @@ set -m
 nice -n 19 scripts/build-win-deps.sh </dev/null >"$win_deps_log" 2>&1 &
 win_deps=$!
 set +m
-# The Debian 13 stage (skipped on Debian 13 itself) needs nothing from the host's stages. On a
-# machine of eight cores or more it runs beside them from the start, on a third of the cores
-# this process may use, so that its load rows have two cores of their own; its report comes
-# after the host's package. On a smaller machine it runs there, after the host's stages: beside
-# them it would only stretch their waits, the CPU being full anyway.
+# The Debian 13 stage (skipped on Debian 13 itself) needs nothing from the host's stages. It
+# runs after the host's package; with VELMORA_TRIXIE_BESIDE=1, on a machine of eight cores or
+# more, it runs beside the host's stages from the start instead, on a third of the cores this
+# process may use (its load rows then have two cores of their own), and reports at the same
+# place. Not by default: beside it, the host's load rows failed more often on a busy machine.
+# On a smaller machine it would only stretch the other stages' waits, the CPU being full anyway.
 trixie=""
 trixie_log=$(mktemp)
-if [[ $release != trixie ]] && ((jobs >= 8)); then
+if [[ $release != trixie && ${VELMORA_TRIXIE_BESIDE:-0} == 1 ]] && ((jobs >= 8)); then
   share=$((jobs / 3))
   cpus=$(python3 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$share")
   set -m

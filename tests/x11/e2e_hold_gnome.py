@@ -105,10 +105,10 @@ def png_pixels(path):
     return size, zlib.decompress(idat)
 
 
-class RemoteKeyboard:
-    """Keys pressed through mutter's remote-desktop session, which the compositor handles as
-    its own input (key bindings included). The session lives as long as the helper's bus
-    connection, so the helper stays up for the whole run."""
+class RemoteInput:
+    """Keys pressed and the pointer moved and clicked through mutter's remote-desktop session,
+    which the compositor handles as its own input (key bindings included). The session lives
+    as long as the helper's bus connection, so the helper stays up for the whole run."""
 
     HELPER = r"""
 import sys
@@ -123,7 +123,18 @@ session = 'org.gnome.Mutter.RemoteDesktop.Session'
 call(path, session, 'Start')
 print('ready', flush=True)
 for line in sys.stdin:
-    syms = [int(s) for s in line.split()]
+    words = line.split()
+    if words[0] == 'move':
+        call(path, session, 'NotifyPointerMotionRelative',
+             GLib.Variant('(dd)', (float(words[1]), float(words[2]))))
+        print('done', flush=True)
+        continue
+    if words[0] == 'button':
+        for pressed in (True, False):
+            call(path, session, 'NotifyPointerButton', GLib.Variant('(ib)', (int(words[1]), pressed)))
+        print('done', flush=True)
+        continue
+    syms = [int(s) for s in words]
     for s in syms:
         call(path, session, 'NotifyKeyboardKeysym', GLib.Variant('(ub)', (s, True)))
     for s in reversed(syms):
@@ -134,7 +145,10 @@ for line in sys.stdin:
     KEYSYMS = {"alt": 0xffe9, "ctrl": 0xffe3, "shift": 0xffe1, "super": 0xffeb,
                "F1": 0xffbe, "F2": 0xffbf, "F7": 0xffc4, "F8": 0xffc5, "Delete": 0xffff,
                "Right": 0xff53, "Down": 0xff54, "Page_Down": 0xff56, "Print": 0xff61,
-               "Tab": 0xff09, "space": 0x20, "h": 0x68, "d": 0x64, "a": 0x61, "l": 0x6c}
+               "Tab": 0xff09, "space": 0x20, "h": 0x68, "d": 0x64, "a": 0x61, "l": 0x6c,
+               "x": 0x78, "t": 0x74, "e": 0x65, "r": 0x72, "m": 0x6d, "Return": 0xff0d}
+    # The kernel's codes of the pointer's buttons, by X button number.
+    BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}
 
     def __init__(self, env):
         self.process = subprocess.Popen(["/usr/bin/python3", "-c", self.HELPER], env=env,
@@ -144,8 +158,16 @@ for line in sys.stdin:
             raise RuntimeError("mutter's remote-desktop session did not start")
 
     def press(self, combination):
-        syms = [self.KEYSYMS[n] for n in combination.split("+")]
-        self.process.stdin.write(" ".join(map(str, syms)) + "\n")
+        self.send(" ".join(str(self.KEYSYMS[n]) for n in combination.split("+")))
+
+    def move(self, dx, dy):
+        self.send(f"move {dx} {dy}")
+
+    def click(self, button):
+        self.send(f"button {self.BUTTONS[button]}")
+
+    def send(self, line):
+        self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
         if self.process.stdout.readline().strip() != "done":
             raise RuntimeError("mutter's remote-desktop session ended")
@@ -274,7 +296,7 @@ class Held:
                                              f"stays ({self.workspace()})")
         check(self.focused(), f"{self.desktop.kind}: {name}: the test keeps the focus "
                               f"(active {e2e.run('xdotool', 'getactivewindow', check_rc=False)})")
-        check(shell.maximised_with_title_bar(self.program.window),
+        check(shell.maximised_with_title_bar(self.program.window, self.desktop.first_monitor()),
               f"{self.desktop.kind}: {name}: the test stays maximised "
               f"(frame {e2e.frame_rect(self.program.window)})")
         check(self.holding(layout), f"{self.desktop.kind}: {name}: the extension still holds, "
@@ -295,8 +317,10 @@ def keep_picture(path, name):
 def mid_run(desktop, args, env):
     """The program started, signed in and the subject entered: the first pair on screen."""
     program = shell.Program(args.program, env)
-    check(eventually(lambda: shell.maximised_with_title_bar(program.window)),
-          f"{desktop.kind}: the window is maximised")
+    check(eventually(lambda: shell.maximised_with_title_bar(program.window,
+                                                            desktop.first_monitor())),
+          f"{desktop.kind}: the window is maximised on its monitor "
+          f"(frame {e2e.frame_rect(program.window)})")
     try:
         return reach_first_pair(desktop, program)
     except Exception as error:
@@ -335,7 +359,8 @@ def click_until(window, x, y, done, what):
 
 def open_about_and_ok(program):
     """"О программе", the window menu's last entry, and the About box's OK, each clicked once
-    it is in place: keys sent the moment a menu maps can arrive before it holds the keyboard."""
+    it is in place: keys sent the moment a menu maps can arrive before it holds the keyboard.
+    Gives where the About box was."""
     before = e2e.visible_windows(program.process.pid)
     e2e.click(program.window, *program.at("background"), button=3)
     menu = e2e.wait_until(lambda: next(iter(e2e.visible_windows(program.process.pid) - before),
@@ -349,12 +374,13 @@ def open_about_and_ok(program):
     geometry = placed(about)
     click_until(about, geometry[2] // 2, geometry[3] - 20,  # OK, along the bottom
                 lambda: about not in e2e.visible_windows(program.process.pid), "OK")
+    return geometry
 
 
 def reach_first_pair(desktop, program):
     check(eventually(lambda: desktop.state() is not None and desktop.state()[2] == "us"),
           f"{desktop.kind}: the layout is us at sign-in")
-    open_about_and_ok(program)
+    program.about = open_about_and_ok(program)
     check(eventually(lambda: desktop.state() is not None and desktop.state()[2] == "ru"),
           f"{desktop.kind}: the layout is ru at subject entry")
     program.enter_subject()
@@ -420,7 +446,7 @@ def main():
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", ""))
         session = "wayland" if args.desktop == "gnome-wayland" else "x11"
         if session == "wayland":
-            keyboard = RemoteKeyboard(desktop.env)
+            keyboard = RemoteInput(desktop.env)
         program = mid_run(desktop, args, env)
         if program is None:
             raise shell.Broken("the test could not be brought to its first pair")

@@ -25,15 +25,19 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 import e2e_run as e2e  # noqa: E402  (the shared driving helpers)
 from e2e_run import check, eventually, failures, run, wait_until  # noqa: E402
 
 SAVER_DELAY = 2
-# Long enough for the program to start and hold between a touch of the station and idling.
 SESSION_IDLE_DELAY = 5
+# How long the session's screen saver, a Python program, may take to start and answer: on a
+# loaded two-core machine it takes many seconds. Its start is waited on, this is only the limit.
+SAVER_START_LIMIT = 60
 
 
 def pixel(probe, x, y):
@@ -199,6 +203,10 @@ class SessionManager:
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus(
             "--config-file=" + os.path.join(self.work, "system.conf"))
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
+        # Cinnamon's session manager from 6.0 on has the idle time from its window manager.
+        monitor = self.start(["/usr/bin/python3", os.path.join(HERE, "wm_idle_monitor.py")],
+                             stdout=subprocess.PIPE, text=True)
+        self.monitor_ready = monitor.stdout.readline().strip() == "ready"
         self.start(["cinnamon-session", "--session=velmora"])
 
     def start(self, argv, **kw):
@@ -215,8 +223,23 @@ class SessionManager:
     def gsettings(self, *args):
         subprocess.run(["gsettings", *args], env=self.env, capture_output=True, timeout=30)
 
-    def saver_state(self):
+    def saver_owned(self):
         try:
+            return "true" in subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                 "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                 "org.cinnamon.ScreenSaver"], env=self.env, capture_output=True, text=True,
+                timeout=10).stdout
+        except subprocess.TimeoutExpired:
+            return False
+
+    def saver_state(self):
+        """What the saver started here says of itself; nothing while none owns its name. A
+        query then would have the bus start a saver of its own (the saver's service is
+        activatable), one that no stop of the row's would end."""
+        try:
+            if not self.saver_owned():
+                return ""
             return subprocess.run(["cinnamon-screensaver-command", "--query"], env=self.env,
                                   capture_output=True, text=True, timeout=10).stdout
         except subprocess.TimeoutExpired:
@@ -233,6 +256,17 @@ class SessionManager:
             os.killpg(saver.pid, signal.SIGKILL)
             saver.wait(5)
         self.groups.remove(saver)
+        check(eventually(lambda: not self.saver_owned(), 10),
+              "the screen saver's name is free again after its stop")
+
+    def presence(self):
+        """The session's own presence status: 0 available, 3 idle."""
+        out = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
+             "--object-path", "/org/gnome/SessionManager/Presence", "--method",
+             "org.freedesktop.DBus.Properties.Get", "org.gnome.SessionManager.Presence",
+             "status"], env=self.env, capture_output=True, text=True, timeout=10).stdout
+        return out.strip()
 
     def idle_inhibited(self):
         out = subprocess.run(
@@ -257,6 +291,45 @@ class SessionManager:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+class Touching:
+    """The station touched (a one-pixel move there and back) every second, well inside the
+    idle delay, while the set-up waits: however slowly the saver or the program starts, the
+    session does not go idle before the row leaves the station alone. The saver reacts only
+    to the session's changes to idle, so one that went idle before the saver listened would
+    never bring it on, and one that went idle before the program held would bring it on in
+    the middle of the run."""
+
+    def __init__(self):
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.touch, daemon=True)
+
+    def touch(self):
+        step = 1
+        while not self.stop.is_set():
+            subprocess.run(["xdotool", "mousemove_relative", "--", str(step), str(step)],
+                           capture_output=True)
+            step = -step
+            self.stop.wait(1.0)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
+
+
+def start_saver(session, what):
+    """A new screen saver, started and answering, off, with the station touched meanwhile."""
+    with Touching():
+        saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
+        check(eventually(lambda: "inactive" in session.saver_state(), SAVER_START_LIMIT, 0.5),
+              f"{what}: a new screen saver runs, off ({session.saver_state().strip()!r}, "
+              f"presence {session.presence()})")
+    return saver
+
+
 def session_idle_inhibited(args, env):
     if shutil.which("cinnamon-session") is None or \
             shutil.which("cinnamon-screensaver") is None:
@@ -264,40 +337,34 @@ def session_idle_inhibited(args, env):
         sys.exit(77)
     session = SessionManager()
     try:
+        check(session.monitor_ready, "the window manager's idle monitor is stood in for")
         check(eventually(lambda: session.idle_inhibited() is False, 20),
               "the session manager runs and nothing inhibits idling before the start")
         session.gsettings("set", "org.cinnamon.desktop.session", "idle-delay",
                           str(SESSION_IDLE_DELAY))
         session.gsettings("set", "org.cinnamon.desktop.screensaver", "lock-enabled", "false")
-        saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
+        saver = start_saver(session, "before the start")
         # Without the program the session goes idle after the delay and the saver comes on:
         # the row can see what it must not see during the run.
-        check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY),
-              f"without the program the screen saver comes on after {SESSION_IDLE_DELAY} s idle")
+        check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.5),
+              f"without the program the screen saver comes on after {SESSION_IDLE_DELAY} s idle "
+              f"(presence {session.presence()})")
         env = dict(env, DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
         for end in ("Alt+F4", "SIGKILL"):
-            # The saver put away (under Xvfb a touch does not wake it), the station touched, which
-            # ends the session's idling, and a new saver started.
+            # The saver put away (under Xvfb a touch does not wake it) and a new one started;
+            # the program started and holding, the station touched until then.
             session.stop_saver(saver)
-            e2e.xdotool("mousemove_relative", "5", "5")
-            saver = session.start(["cinnamon-screensaver"], stdout=subprocess.DEVNULL)
-            check(eventually(lambda: "inactive" in session.saver_state(), 10),
-                  f"{end}: a new screen saver runs, off")
-            program = e2e.Program(args.program, env)
-
-            def touched_and_held():
-                # The station touched until the program holds it: a start slower than the idle
-                # delay (a sanitizer build on a loaded machine) would otherwise let the session
-                # go idle before there is anything to hold it.
-                e2e.xdotool("mousemove_relative", "--", "1", "1")
-                return session.idle_inhibited()
-
-            check(eventually(touched_and_held),
-                  f"{end}: while the program runs the session is not to be idled")
+            saver = start_saver(session, end)
+            with Touching():
+                program = e2e.Program(args.program, env)
+                check(eventually(lambda: session.idle_inhibited(), SAVER_START_LIMIT),
+                      f"{end}: while the program runs the session is not to be idled")
+            check(not session.saver_active(), f"{end}: the saver is off when the station is "
+                  f"left alone (presence {session.presence()})")
             # Three times the delay with nobody at the station: no saver.
             came_on = e2e.wait_until(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.2)
             check(not came_on, f"{end}: no screen saver for {3 * SESSION_IDLE_DELAY} s of idling "
-                  "during the run")
+                  f"during the run (presence {session.presence()})")
             if end == "Alt+F4":
                 e2e.xdotool("windowactivate", "--sync", program.window)
                 e2e.key("alt+F4")
@@ -306,7 +373,7 @@ def session_idle_inhibited(args, env):
             program.wait_exit()
             check(eventually(lambda: session.idle_inhibited() is False, 5),
                   f"{end}: after the end the session may idle again")
-            check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY),
+            check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.5),
                   f"{end}: after the end the screen saver comes on again when idle")
     finally:
         session.down()

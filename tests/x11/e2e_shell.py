@@ -51,8 +51,11 @@ class Desktop:
     """One desktop with its own session bus, a private bus standing in for the system bus, a
     home of its own and, for X11, an Xvfb server. Everything is stopped by the ids started."""
 
-    def __init__(self, kind, extension_dir):
+    def __init__(self, kind, extension_dir, monitors=("1280x1024",)):
         self.kind = kind
+        # Headless Wayland: one virtual monitor each, side by side from the left, the first
+        # the primary one.
+        self.monitors = monitors
         self.work = tempfile.mkdtemp(prefix=f"velmora-{kind}.")
         self.groups = []  # process groups started here, stopped in reverse order
         home = os.path.join(self.work, "home")
@@ -109,8 +112,8 @@ class Desktop:
                 os.mkdir("/tmp/.X11-unix")
                 os.chmod("/tmp/.X11-unix", 0o1777)
             self.env["WAYLAND_DISPLAY"] = "velmora-wayland"
-            self.shell = self.start(["gnome-shell", "--headless", "--wayland",
-                                     "--virtual-monitor", "1280x1024",
+            virtual = [a for size in self.monitors for a in ("--virtual-monitor", size)]
+            self.shell = self.start(["gnome-shell", "--headless", "--wayland", *virtual,
                                      "--wayland-display", "velmora-wayland"], "shell.log")
         else:
             read, write = os.pipe()
@@ -142,6 +145,11 @@ class Desktop:
             self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
         self.env["XDG_CURRENT_DESKTOP"] = "X-Cinnamon" if self.kind == "cinnamon" else "GNOME"
         time.sleep(1.0)  # the start-up overview and animations settle
+
+    def first_monitor(self):
+        """The test's monitor: the primary one, at the left."""
+        width, height = (int(v) for v in self.monitors[0].split("x"))
+        return 0, 0, width, height
 
     def xwayland_display(self):
         """The X display the compositor reserved for Xwayland (started on first use)."""
@@ -398,18 +406,20 @@ class Program(e2e.Program):
             design_geometry.rect(name, g[2], g[3])
         return e2e.run(e2e.PROBE[0], "digest", self.window, *map(str, area), check_rc=False)
 
-    def rate_all(self):
+    def rate_all(self, started=False):
         """Each pair rated and continued once the one before has gone (the status bar's
         counter moves on): mutter 48 on X11 loses input sent in quick succession (pairs left
-        unrated), so a rating is sent again while its pair stays."""
+        unrated), so a rating is sent again while its pair stays. Started: the first pair is
+        on screen already."""
         scale = [self.at(f"ScaleButton{n + 1}") for n in range(5)]
         cont = self.at("bbFinish")
-        for _ in range(3):
+        for _ in range(0 if started else 3):
             e2e.click(self.window, *self.at("bbStart"))
             if eventually(lambda: not e2e.start_button_drawn(self.window), 3):
                 break
         else:
-            raise RuntimeError("Start did not take the click")
+            if not started:
+                raise RuntimeError("Start did not take the click")
         for item in range(1, 76):
             before = self.digest("status bar")
             for _ in range(3):
@@ -439,13 +449,14 @@ def restores_layout(desktop):
     return desktop.kind != "cinnamon"
 
 
-def maximised_with_title_bar(window):
+def maximised_with_title_bar(window, monitor=None):
+    """Maximised on the monitor (x, y, width, height; the whole screen unless given)."""
     state = e2e.run("xprop", "-id", window, "_NET_WM_STATE", check_rc=False)
     frame = e2e.frame_rect(window)
-    sw, sh = e2e.screen_size()
+    mx, my, mw, mh = monitor or (0, 0, *e2e.screen_size())
     return ("MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state and frame is not None and
-            frame[0] >= 0 and frame[1] >= 0 and frame[0] + frame[2] <= sw and
-            frame[1] + frame[3] <= sh and frame[2] >= sw - 2 and
+            frame[0] >= mx and frame[1] >= my and frame[0] + frame[2] <= mx + mw and
+            frame[1] + frame[3] <= my + mh and frame[2] >= mw - 2 and
             # the title bar: a frame above the client area
             e2e.client_geometry(window)[1] > frame[1])
 

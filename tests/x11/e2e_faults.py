@@ -35,6 +35,11 @@ USER_GROUP = "GroupBoxUser"
 SEX_GROUP = "gbSex"
 RATE = 22050  # the sound rows record at the clips' own rate
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
+# Time for the window to come up with the sound server hung: generous, since on a loaded two-core
+# machine it took 5 to 7 s (2.3 to 2.6 s beside the hog on an idle machine); a window held up by
+# the server for good
+# still fails.
+WINDOW_LIMIT_S = 15.0
 
 
 SAVER_DELAY_S = 2
@@ -905,7 +910,7 @@ def start_timed(row, env):
     started = time.monotonic()
     program = row.start(env=env)
     row.figures["window s"] = round(time.monotonic() - started, 2)
-    row.check(time.monotonic() - started < EXIT_LIMIT_S, "the window comes up as usual")
+    row.check(time.monotonic() - started < WINDOW_LIMIT_S, "the window comes up as usual")
     return program
 
 
@@ -1170,6 +1175,8 @@ def main():
     parser.add_argument("--row")
     parser.add_argument("--other-display")
     parser.add_argument("--only", help="run the rows whose name contains this text")
+    parser.add_argument("--except", dest="leave_out", action="append", default=[],
+                        help="leave out the row of this name (repeatable)")
     # The rows mostly wait on the X server; two at a core keep a small machine busy, not swamped.
     parser.add_argument("--jobs", type=int,
                         default=max(3, min(6, 2 * len(os.sched_getaffinity(0)))))
@@ -1180,7 +1187,8 @@ def main():
     if args.row:
         return run_row(args)
 
-    rows = [r for r in ROWS if not args.only or args.only in r[0]]
+    rows = [r for r in ROWS
+            if (not args.only or args.only in r[0]) and r[0] not in args.leave_out]
     scratch = tempfile.mkdtemp(prefix="velmora-faults.")
     started = time.monotonic()
     try:

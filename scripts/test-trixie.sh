@@ -137,7 +137,8 @@ enter --overlay-src "$cache/root" --overlay "$run/upper" "$run/work" / --unshare
   echo "=== trixie: dev: tests"
   # A failing test does not keep the package from being built and checked: both are reported.
   tests=passed
-  ctest --preset dev -j "$VELMORA_JOBS" || tests=failed
+  ctest --preset dev -j "$VELMORA_JOBS" -LE load || tests=failed
+  ctest --preset dev -j "$VELMORA_JOBS" -L load --repeat until-pass:2 || tests=failed
   echo "=== trixie: package: build, check, install, start from the desktop entry"
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$VELMORA_JOBS"

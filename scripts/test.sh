@@ -86,7 +86,10 @@ set +m
 # The optimised tests, with the load rows (label "load": the desktop-driving rows again on two
 # cores beside a CPU hog).
 stage "dev: tests (the asan build beside them)"
-ctest --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs" -LE load
+# The load rows after the others, each given a second run if the first fails: a failure there
+# is printed in full above the second run, and the output says how many passed only then.
+ctest --preset dev -j "$jobs" -L load --repeat until-pass:2
 stage "asan: the rest of its build"
 if ! wait "$asan_build"; then
   tail -n 60 "$asan_log"

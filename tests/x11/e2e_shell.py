@@ -337,6 +337,15 @@ class Screen:
     def panel_off(self):
         return self.panel_shown() is False
 
+    def reading(self):
+        """panel_shown() as soon as a reading can be taken: one that fails (a screenshot past its
+        limit on a starved shell) is taken again, within the usual wait. None if none could."""
+        deadline = time.monotonic() + self.limit
+        value = self.panel_shown()
+        while value is None and time.monotonic() < deadline:
+            value = self.panel_shown()
+        return value
+
 
 class Probe:
     """The X-side readings, for the desktop's own X server (Xvfb or Xwayland)."""
@@ -466,7 +475,7 @@ def whole_run(desktop, args, env, screen, probe):
     sources_before = desktop.gsettings("get", "org.gnome.desktop.input-sources", "sources")
     mru_before = desktop.gsettings("get", "org.gnome.desktop.input-sources", "mru-sources")
     layout_before = probe.layout()
-    check(screen.panel_shown(), f"{name}: the panel is on screen before the program starts")
+    check(screen.reading() is True, f"{name}: the panel is on screen before the program starts")
     program = Program(args.program, env)
     check(eventually(lambda: maximised_with_title_bar(program.window)),
           f"{name}: the window is maximised within the screen with its title bar "
@@ -486,7 +495,7 @@ def whole_run(desktop, args, env, screen, probe):
     program.rate_all()
     check(eventually(lambda: probe.pointer() == (0, 0)),
           f"{name}: the pointer is at (0, 0) at the finish (has {probe.pointer()})")
-    check(screen.panel_off(), f"{name}: the panel stays off the screen at the finish")
+    check(screen.reading() is False, f"{name}: the panel stays off the screen at the finish")
     program.close_from_menu()
     check(program.wait_exit() == 0, f"{name}: closing from the window menu ends the program cleanly")
     check(eventually(screen.panel_shown, screen.back_limit),
@@ -530,7 +539,7 @@ def without_extension(desktop, args, env, screen, probe):
           f"desktop is not locked down")
     # Under Wayland only the extension tells the layout.
     layout_known = desktop.kind != "gnome-wayland"
-    check(screen.panel_shown() and (not layout_known or probe.layout() == layout_before),
+    check(screen.reading() is True and (not layout_known or probe.layout() == layout_before),
           f"{name}: without the extension the panel and the layout {layout_before} stay "
           f"(has {probe.layout()})")
     program.process.send_signal(signal.SIGTERM)

@@ -37,8 +37,7 @@ RATE = 22050  # the sound rows record at the clips' own rate
 EXIT_LIMIT_S = 5.0  # time to exit that a row accepts
 # Time for the window to come up with the sound server hung: generous, since on a loaded two-core
 # machine it took 5 to 7 s (2.3 to 2.6 s beside the hog on an idle machine); a window held up by
-# the server for good
-# still fails.
+# the server for good still fails.
 WINDOW_LIMIT_S = 15.0
 
 

@@ -139,6 +139,8 @@ enter --overlay-src "$cache/root" --overlay "$run/upper" "$run/work" / --unshare
   # A failing test does not keep the package from being built and checked: both are reported.
   tests=passed
   ctest --preset dev -j "$VELMORA_JOBS" -LE load || tests=failed
+  # (The test command pauses the builds beside this stage from this line to the next stage.)
+  echo "=== trixie: dev: load rows"
   ctest --preset dev -j "$VELMORA_JOBS" -L load --repeat until-pass:2 || tests=failed
   echo "=== trixie: package: build, check, install, start from the desktop entry"
   cmake --preset release >/dev/null

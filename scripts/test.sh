@@ -146,10 +146,17 @@ if [[ -n $trixie ]]; then
 elif [[ $release != trixie ]]; then
   stage "Debian 13: the suite and package in a root of its own"
   # Its load rows too run beside their own hog only: on a machine of fewer than eight cores the
-  # Windows build waits for the stage.
-  ((jobs >= 8)) || pause_builds
+  # Windows build waits while they run, told by the stage's own lines where they begin and end.
   trixie_status=0
-  scripts/test-trixie.sh || trixie_status=$?
+  scripts/test-trixie.sh | while IFS= read -r line; do
+    printf '%s\n' "$line"
+    if ((jobs < 8)); then
+      case $line in
+        "=== trixie: dev: load rows"*) pause_builds ;;
+        "=== trixie: "*) resume_builds ;;
+      esac
+    fi
+  done || trixie_status=$?
   resume_builds
   ((trixie_status == 0)) || exit "$trixie_status"
 fi

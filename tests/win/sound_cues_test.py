@@ -96,9 +96,37 @@ def pipewire_main(command):
                                text=True)
         servers.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        for name in ("pipewire", "wireplumber", "pipewire-pulse"):
-            servers.append(subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL))
+
+        # Each server once the one before it answers: the session manager started before
+        # PipeWire takes connections exits at once ("Failed to connect to PipeWire"), and
+        # without it no sink can be made the default. (On a loaded machine that race was lost.)
+        def output(*argv):
+            try:
+                return subprocess.run(argv, env=env, capture_output=True, text=True,
+                                      timeout=10).stdout
+            except subprocess.TimeoutExpired:
+                return ""
+
+        def started(name, ready, seconds=30):
+            server = subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            servers.append(server)
+            until = time.monotonic() + seconds
+            while not ready():
+                if server.poll() is not None or time.monotonic() > until:
+                    state = (f"exited with status {server.returncode}"
+                             if server.poll() is not None else f"not ready after {seconds} s")
+                    print(f"FAIL: {name} {state}", flush=True)
+                    return False
+                time.sleep(0.1)
+            return True
+
+        if not (started("pipewire", lambda: "id: 0" in output("pw-cli", "info", "0")) and
+                started("wireplumber",
+                        lambda: 'Found "default"' in output("pw-metadata", "-n", "default"))):
+            return 1
+        servers.append(subprocess.Popen(["pipewire-pulse"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
         env["PULSE_SERVER"] = f"unix:{os.path.join(work, 'pulse', 'native')}"
         if not answers(env):
             print("SKIP: PipeWire's PulseAudio service did not start", flush=True)

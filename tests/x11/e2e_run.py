@@ -385,12 +385,18 @@ def full_desktop(args, env):
     samples.frombytes(data[: len(data) // 2 * 2])
     print(f"recorded {len(samples) / RATE:.1f} s; started at {started_at:.1f} s, "
           f"finished at {finished_at:.1f} s; loud at {loud_times(samples)}", flush=True)
-    check(loud_between(samples, started_at - 0.5, started_at + 3.0),
+    # The start chime is looked for from the recording's first sample: nothing else plays on
+    # the sink before it, and on a loaded machine the recorder can lose samples, which brings
+    # what follows earlier in the recording than the clock says.
+    check(loud_between(samples, 0, started_at + 3.0),
           "the start sound reached the sound server")
     check(loud_between(samples, finished_at - 1.0, finished_at + 3.0),
           "the finish sound reached the sound server")
-    check(chime_note(samples, started_at - 0.5, started_at + 3.0, first=True) == 523.25,
-          "the start chime plays from its first note (523 Hz) at the start")
+    heard = [round(max(w, key=w.get)) for w in analyse(samples[:int((started_at + 3.0) * RATE)])
+             if w is not None]
+    check(chime_note(samples, 0, started_at + 3.0, first=True) == 523.25,
+          f"the start chime plays from its first note (523 Hz) at the start (the notes of its "
+          f"first 50 ms windows: {heard[:8]})")
     check(chime_note(samples, finished_at - 1.0, finished_at + 3.5, first=False) == 392.0,
           "the finish chime plays to its last note (392 Hz) at the finish")
 

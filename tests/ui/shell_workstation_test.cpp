@@ -307,9 +307,13 @@ private:
     std::thread thread_;
 };
 
-// Stops a thread however the test function ends.
+// Stops a thread however the test function ends. The stand-ins served from it are deleted
+// once it has stopped and while their connection is still in use: deleted after the
+// connection had been let go, they now and then crashed the bus's own thread (Qt 6.8) as it
+// heard of their deletion.
 struct StoppingThread : QThread {
-    ~StoppingThread() override {
+    ~StoppingThread() override { stop(); }
+    void stop() {
         quit();
         wait();
     }
@@ -410,6 +414,8 @@ void ShellWorkstationTest::effects() {
         workstation.reset();
         QCOMPARE(extension->calls(), toShell);
         shell.unregisterService(QString::fromLatin1(ShellWorkstation::kService));
+        thread.stop();
+        extensionOwner.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
 }
@@ -479,6 +485,8 @@ void ShellWorkstationTest::slowBusIsUsed() {
         QCOMPARE(extension->calls(), (QStringList{"Hold", "Release"}));
         QDBusConnection::disconnectFromBus(QStringLiteral("velmora-session"));
         shell.unregisterService(QString::fromLatin1(ShellWorkstation::kService));
+        thread.stop();
+        extensionOwner.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
@@ -550,6 +558,10 @@ void ShellWorkstationTest::kdeLayouts() {
             kwin.unregisterService(QStringLiteral("org.kde.KWin"));
         }
         kwin.unregisterService(QStringLiteral("org.kde.keyboard"));
+        thread.stop();
+        objects.clear();
+        scriptsOwner.reset();
+        keyboardOwner.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("kwin"));
 }
@@ -608,6 +620,9 @@ void ShellWorkstationTest::plasmaPanels() {
         workstation.reset();
         QCOMPARE(scripts->calls().size(), 6);
         kwin.unregisterService(QStringLiteral("org.kde.KWin"));
+        thread.stop();
+        objects.clear();
+        scriptsOwner.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("kwin"));
     QDBusConnection::disconnectFromBus(QStringLiteral("velmora-session"));

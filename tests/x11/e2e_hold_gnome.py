@@ -349,11 +349,16 @@ def placed(window):
 
 def click_until(window, x, y, done, what):
     """A click on a control until it has done its part: one sent while the window is still
-    being mapped or focused can go astray."""
+    being mapped or focused can go astray. Sent again only while the control's window is still
+    shown; once it has gone the click was taken, and what it does is waited for, generously:
+    under load, GNOME Shell starting beside a shell drawing two monitors took seconds to show
+    the next window, and a click sent again then lands on whatever lies beneath."""
     for _ in range(3):
         e2e.click(window, x, y)
-        if eventually(done, 3):
-            return
+        if eventually(lambda: done() or not e2e.viewable(window), 3):
+            if eventually(done, 20):
+                return
+            break
     raise RuntimeError(f"{what} did not take the click")
 
 

@@ -237,7 +237,43 @@ class Held:
         return out == self.program.window
 
     def park(self):
-        e2e.xdotool("mousemove", "--window", self.program.window, *self.rest)
+        if self.keyboard is None:
+            e2e.xdotool("mousemove", "--window", self.program.window, *self.rest)
+            return
+        # On Wayland a warp of the X pointer leaves the shell's own pointer where it was, and
+        # XWayland then hands the next click to whatever lies under the warped one.
+        origin = e2e.client_geometry(self.program.window)
+        if origin is not None:
+            self.pointer_to(origin[0] + self.rest[0], origin[1] + self.rest[1])
+
+    def shell_pointer(self):
+        state = self.desktop.state()
+        return (state[3], state[4]) if state else None
+
+    def pointer_to(self, x, y):
+        """The pointer taken to (x, y) on the screen until the shell and the X server the
+        program draws on both report it there. The shell knows of a move as soon as the
+        move arrives, but a click goes to the window beneath the pointer only once the shell
+        has passed the move on to it: on Wayland, a click sent at once went to the window
+        the pointer had left. On X11 through XTEST, on Wayland by relative moves (the
+        remote-desktop session has no absolute moves without a screen cast). XWayland learns
+        where the pointer is only from a move the shell passes on, and xdotool's clicks warp
+        XWayland's pointer alone: with the shell's pointer already in place, it is moved a
+        pixel away and back."""
+        def there():
+            now = self.shell_pointer()
+            if now == (x, y):
+                if e2e.pointer_position() == (x, y):
+                    return True
+                if self.keyboard is not None:
+                    self.keyboard.move(1, 0)
+                return False
+            if self.keyboard is None:
+                e2e.xdotool("mousemove", x, y)
+            elif now is not None:
+                self.keyboard.move(x - now[0], y - now[1])
+            return False
+        return eventually(there, 10)
 
     def press(self, combination):
         if self.keyboard is not None:
@@ -362,10 +398,21 @@ def click_until(window, x, y, done, what):
     raise RuntimeError(f"{what} did not take the click")
 
 
-def open_about_and_ok(program):
+def centred_across(geometry, monitor):
+    """Whether a window lies within a monitor, centred across it."""
+    if geometry is None:
+        return False
+    x, _, width, _ = geometry
+    left, _, across, _ = monitor
+    return left <= x and x + width <= left + across and abs(2 * (x - left) + width - across) <= 2
+
+
+def open_about_and_ok(program, monitor):
     """"О программе", the window menu's last entry, and the About box's OK, each clicked once
     it is in place: keys sent the moment a menu maps can arrive before it holds the keyboard.
-    Gives where the About box was."""
+    Gives where the About box was once centred across the test's monitor, or where it stayed:
+    the program centres it again once the window manager has framed it, which on a busy
+    machine is after the box has first stood still where the window manager put it."""
     before = e2e.visible_windows(program.process.pid)
     e2e.click(program.window, *program.at("background"), button=3)
     menu = e2e.wait_until(lambda: next(iter(e2e.visible_windows(program.process.pid) - before),
@@ -377,6 +424,8 @@ def open_about_and_ok(program):
                 lambda: own_window("About", program.process.pid), "the menu's last entry")
     about = own_window("About", program.process.pid)
     geometry = placed(about)
+    if eventually(lambda: centred_across(e2e.client_geometry(about), monitor), 5):
+        geometry = e2e.client_geometry(about) or geometry
     click_until(about, geometry[2] // 2, geometry[3] - 20,  # OK, along the bottom
                 lambda: about not in e2e.visible_windows(program.process.pid), "OK")
     return geometry
@@ -385,7 +434,7 @@ def open_about_and_ok(program):
 def reach_first_pair(desktop, program):
     check(eventually(lambda: desktop.state() is not None and desktop.state()[2] == "us"),
           f"{desktop.kind}: the layout is us at sign-in")
-    program.about = open_about_and_ok(program)
+    program.about = open_about_and_ok(program, desktop.first_monitor())
     check(eventually(lambda: desktop.state() is not None and desktop.state()[2] == "ru"),
           f"{desktop.kind}: the layout is ru at subject entry")
     program.enter_subject()

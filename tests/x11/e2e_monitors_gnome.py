@@ -45,27 +45,6 @@ ROWS = [
 ]
 
 
-def pointer(held):
-    state = held.desktop.state()
-    return (state[3], state[4]) if state else None
-
-
-def pointer_to(held, x, y):
-    """The shell's own pointer taken to (x, y), until the shell reports it there: on Wayland by
-    relative moves (the remote-desktop session has no absolute moves without a screen cast),
-    on X11 through XTEST."""
-    def there():
-        now = pointer(held)
-        if now == (x, y):
-            return True
-        if held.keyboard is None:
-            e2e.xdotool("mousemove", x, y)
-        elif now is not None:
-            held.keyboard.move(x - now[0], y - now[1])
-        return False
-    return eventually(there, 10)
-
-
 def press_button(held, button):
     if held.keyboard is None:
         e2e.xdotool("click", button)
@@ -97,11 +76,6 @@ def cover_window(program):
     return None
 
 
-def about_on_test_monitor(geometry):
-    x, y, w, h = geometry
-    return x >= 0 and x + w <= MONITOR[0] and abs(2 * x + w - MONITOR[0]) <= 2
-
-
 def mid_run_rows(held, layout, workspace):
     program = held.program
     cover = e2e.wait_until(lambda: cover_window(program), 10)
@@ -109,14 +83,16 @@ def mid_run_rows(held, layout, workspace):
           f"({[e2e.client_geometry(w) for w in e2e.visible_windows(program.process.pid)]})")
     check(eventually(lambda: covered(held, cover), 10),
           f"the other monitor shows only the test's background ({other_monitor_colours(held)})")
-    check(about_on_test_monitor(program.about),
+    check(hold.centred_across(program.about, held.desktop.first_monitor()),
           f"the About box was centred on the test's monitor ({program.about})")
     other = (MONITOR[0] + MONITOR[0] // 2, MONITOR[1] // 2)
     for name, (kind, what) in ROWS:
         before = hold.settle(held)
+        # (The pointer is not in the shell's pictures: moved after the picture, it changes
+        # nothing in them.)
+        check(held.pointer_to(*other), f"{name}: the pointer is on the other monitor "
+                                          f"({held.shell_pointer()})")
         if kind == "click":
-            check(pointer_to(held, *other), f"{name}: the pointer is on the other monitor "
-                                            f"({pointer(held)})")
             press_button(held, what)
         else:
             for combination in what:
@@ -163,8 +139,8 @@ def main():
         started = time.monotonic()
         program.rate_all(started=True)
         print(f"the rest of the run took {time.monotonic() - started:.1f} s", flush=True)
-        check(eventually(lambda: pointer(held) == (0, 0), 10),
-              f"at the finish the pointer is parked on the test's monitor ({pointer(held)})")
+        check(eventually(lambda: held.shell_pointer() == (0, 0), 10),
+              f"at the finish the pointer is parked on the test's monitor ({held.shell_pointer()})")
         program.process.terminate()
         check(program.wait_exit() == 0, "the program ends cleanly")
         check(cover is None or eventually(lambda: not e2e.viewable(cover), 5),

@@ -117,6 +117,16 @@ def frame_rect(window):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
+def pointer_position():
+    """Where the X server puts the pointer, as (x, y), or None."""
+    words = dict(w.split(":", 1) for w in run("xdotool", "getmouselocation",
+                                               check_rc=False).split() if ":" in w)
+    try:
+        return int(words["x"]), int(words["y"])
+    except (KeyError, ValueError):
+        return None
+
+
 def active_window():
     return run("xdotool", "getactivewindow", check_rc=False)
 

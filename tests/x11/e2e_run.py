@@ -476,12 +476,17 @@ def border_keeps_size(program, maximised):
 def whole_run_then_close(args, env, condition):
     """Starts the program, completes a run, closes it with Alt+F4 and checks the exit."""
     program = Program(args.program, env)
-    check(time.monotonic() - program.started < 5, f"the window comes up {condition}")
+    # That nothing holds the window up for good, not how fast it comes (the benchmarks measure
+    # the start): beside a CPU hog on two cores it took over 5 s.
+    check(time.monotonic() - program.started < 30, f"the window comes up {condition}")
     program.open_about_and_ok()
     program.enter_subject()
     program.rate_all()
-    check(eventually(lambda: run(args.probe, "pointer") == "0 0"),
-          f"a whole run completes {condition}")
+    # (Generous: the clicks are sent without waiting for the program, which on a loaded
+    # two-core machine can be many seconds behind them.)
+    check(eventually(lambda: run(args.probe, "pointer") == "0 0", 60),
+          f"a whole run completes {condition} (the pointer parked at 0 0: "
+          f"{run(args.probe, 'pointer')})")
     xdotool("windowactivate", "--sync", program.window)
     closed_at = time.monotonic()
     key("alt+F4")

@@ -64,6 +64,9 @@ export DISPLAY=":$number"
 # this display, and nothing would end it.
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/velmora-no-session-bus}"
 wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answer" >&2; exit 77; }
+# No key repeat: the tests press and release keys from outside, and on a loaded machine the two
+# came more than the repeat delay apart, so one tap typed "qqq".
+if command -v xset >/dev/null; then xset r off; fi
 if ((monitors == 2)); then
   half=$((${screen%x*} / 2)) height=${screen#*x}
   xrandr --setmonitor left "${half}/300x${height}/240+0+0" screen >/dev/null &&

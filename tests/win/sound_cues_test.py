@@ -183,11 +183,27 @@ def play(command, env):
           f"({result.returncode}{': ' + result.stderr.strip() if result.returncode else ''})")
 
 
-def run_program(command, env):
-    """The program itself: its start sound, then SIGTERM, which must end it at once."""
+def played_out(recorded, seconds):
+    """Whether the sink has written the given time past the first loud window: the sink writes
+    at the clock's pace, silence included, so that is how far the sound has played."""
+    samples = array.array("h")
+    samples.frombytes(bytes(recorded[: len(recorded) // 2 * 2]))
+    for i in range(0, len(samples) - WINDOW, WINDOW):
+        chunk = samples[i:i + WINDOW]
+        if math.sqrt(sum(x * x for x in chunk) / WINDOW) > 300:
+            return len(samples) >= i + int(seconds * RATE)
+    return False
+
+
+def run_program(command, env, recorded):
+    """The program itself: its start sound, then SIGTERM, which must end it at once. The
+    signal is sent once the sink has played the whole chime (or after a generous limit): at a
+    fixed 3 s, a program slow to start on a loaded machine was ended within its last note."""
     program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    time.sleep(3.0)
+    until = time.monotonic() + 30
+    while not played_out(recorded, 2.0) and time.monotonic() < until and program.poll() is None:
+        time.sleep(0.1)
     ended = time.monotonic()
     program.send_signal(signal.SIGTERM)
     try:
@@ -255,7 +271,7 @@ def main(command, program=False):
         recorder.start()
         time.sleep(0.5)
         if program:
-            run_program(command, env)
+            run_program(command, env, data)
         else:
             play(command, env)
         time.sleep(1.0)

@@ -563,7 +563,9 @@ def whole_run(desktop, args, env, screen, probe):
     program.rate_all()
     check(eventually(lambda: probe.pointer() == (0, 0)),
           f"{name}: the pointer is at (0, 0) at the finish (has {probe.pointer()})")
-    check(screen.reading() is False, f"{name}: the panel stays off the screen at the finish")
+    # (None: no picture of the screen could be taken in time.)
+    finish = screen.reading()
+    check(finish is False, f"{name}: the panel stays off the screen at the finish (has {finish})")
     program.close_from_menu()
     check(program.wait_exit() == 0, f"{name}: closing from the window menu ends the program cleanly")
     check(eventually(screen.panel_shown, screen.back_limit),

@@ -398,6 +398,14 @@ class Screen:
             return None
         return all(max(c) < 90 and max(c) - min(c) < 20 for c in colours)
 
+    def keep(self, label):
+        """The last picture of the screen (GNOME on Wayland) kept beside the test's output."""
+        picture = os.path.join(self.desktop.work, "screen.png")
+        keep = os.environ.get("VELMORA_SCREENS_DIR")
+        if keep and os.path.exists(picture):
+            os.makedirs(keep, exist_ok=True)
+            shutil.copy(picture, os.path.join(keep, f"shell-{label}.png"))
+
     def panel_off(self):
         return self.panel_shown() is False
 
@@ -566,6 +574,8 @@ def whole_run(desktop, args, env, screen, probe):
     # (None: no picture of the screen could be taken in time.)
     finish = screen.reading()
     check(finish is False, f"{name}: the panel stays off the screen at the finish (has {finish})")
+    if finish is not False:
+        screen.keep(f"{name}-finish")
     program.close_from_menu()
     check(program.wait_exit() == 0, f"{name}: closing from the window menu ends the program cleanly")
     check(eventually(screen.panel_shown, screen.back_limit),

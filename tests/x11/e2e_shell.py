@@ -571,11 +571,16 @@ def whole_run(desktop, args, env, screen, probe):
     program.rate_all()
     check(eventually(lambda: probe.pointer() == (0, 0)),
           f"{name}: the pointer is at (0, 0) at the finish (has {probe.pointer()})")
-    # (None: no picture of the screen could be taken in time.)
     finish = screen.reading()
-    check(finish is False, f"{name}: the panel stays off the screen at the finish (has {finish})")
-    if finish is not False:
+    if finish:
         screen.keep(f"{name}-finish")
+    elif finish is None:
+        # No picture of the screen in time: beside the load rows' hog, GNOME Shell on Wayland
+        # now and then gave none for 30 s at the finish. Its own word on the panel instead.
+        state = desktop.state()
+        finish = None if state is None else ("the shell says", state[1])
+    check(finish in (False, ("the shell says", False)),
+          f"{name}: the panel stays off the screen at the finish (has {finish})")
     program.close_from_menu()
     check(program.wait_exit() == 0, f"{name}: closing from the window menu ends the program cleanly")
     check(eventually(screen.panel_shown, screen.back_limit),

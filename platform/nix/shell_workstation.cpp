@@ -261,7 +261,15 @@ std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Worksta
 ShellWorkstation::ShellWorkstation(const QDBusConnection& bus, std::unique_ptr<Workstation> local,
                                    const QStringList& capabilities)
     : bus_(bus), local_(std::move(local)), layouts_(capabilities.contains(QLatin1String("layout"))),
-      pointer_(capabilities.contains(QLatin1String("pointer"))) {}
+      pointer_(capabilities.contains(QLatin1String("pointer"))) {
+    if (!layouts_) {
+        unlockWatch_ = std::make_unique<UnlockWatch>(bus_, [this] {
+            if (held_ && local_ && !localLayout_.empty()) {
+                local_->activateKeyboardLayout(localLayout_);
+            }
+        });
+    }
+}
 
 ShellWorkstation::~ShellWorkstation() {
     showTaskbar();
@@ -308,6 +316,9 @@ void ShellWorkstation::activateKeyboardLayout(std::string_view layoutName) {
         hold();
         if (local_) {
             local_->activateKeyboardLayout(layoutName);
+        }
+        if (!xkbLayoutFor(layoutName).empty()) {
+            localLayout_ = layoutName;
         }
         return;
     }

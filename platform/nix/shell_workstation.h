@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/nix/kwin_panel_hold.h"
+#include "platform/nix/unlock_watch.h"
 #include "platform/workstation.h"
 
 #include <QDBusConnection>
@@ -43,7 +44,8 @@ SessionKind currentSessionKind();
 // Cinnamon, on X11 and on Wayland), obtained from the Velmora extension of that shell over the
 // session bus. The extension undoes everything when the program ends, however it ends, because
 // it watches the program's bus connection and window. Sounds, and the effects the extension
-// does not offer (its Capabilities), are left to the workstation given.
+// does not offer (its Capabilities), are left to the workstation given; a layout left to it is
+// set there again whenever a lock screen goes while the program holds.
 class ShellWorkstation final : public Workstation {
 public:
     static constexpr const char* kService = "org.velmora.Workstation";
@@ -73,6 +75,8 @@ private:
     bool pointer_;
     bool held_ = false;
     bool released_ = false;
+    std::string localLayout_; // the last one the program set where layouts stay local
+    std::unique_ptr<UnlockWatch> unlockWatch_;
 };
 
 // A KDE Plasma Wayland session, through KWin's own interfaces: the keyboard layouts switched

@@ -319,6 +319,16 @@ struct StoppingThread : QThread {
     }
 };
 
+// Counts a lock screen's ActiveChanged signals as the program's own connection receives them:
+// once it has seen one, the program's handlers have had it too.
+class SignalCounter : public QObject {
+    Q_OBJECT
+public:
+    int seen = 0;
+public slots:
+    void activeChanged(bool) { ++seen; }
+};
+
 class ShellWorkstationTest : public QObject {
     Q_OBJECT
 private slots:
@@ -326,6 +336,8 @@ private slots:
     void cleanupTestCase();
     void effects_data();
     void effects();
+    void layoutAfterUnlock_data();
+    void layoutAfterUnlock();
     void noExtensionLeavesTheLocalWorkstation();
     void slowBusIsUsed();
     void kdeLayouts_data();
@@ -418,6 +430,68 @@ void ShellWorkstationTest::effects() {
         extensionOwner.reset();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
+}
+
+void ShellWorkstationTest::layoutAfterUnlock_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QStringList>("toLocal");
+    // A lock screen may leave its own layout for the password: where the layout is set
+    // locally it is set again once the lock screen goes, while the program holds.
+    QTest::newRow("Cinnamon: set again after unlocking")
+        << QStringList{"panel"}
+        << QStringList{"layout 00000419", "sound ID_start", "layout 00000419"};
+    QTest::newRow("GNOME Shell: the extension keeps it")
+        << QStringList{"panel", "layout"} << QStringList{"sound ID_start"};
+}
+
+void ShellWorkstationTest::layoutAfterUnlock() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QStringList, toLocal);
+    auto extensionOwner = std::make_unique<FakeExtension>(capabilities);
+    StoppingThread thread;
+    thread.start();
+    extensionOwner->moveToThread(&thread);
+    {
+        QDBusConnection shell = QDBusConnection::connectToBus(address_, QStringLiteral("shell"));
+        QVERIFY(shell.registerObject(QString::fromLatin1(ShellWorkstation::kPath),
+                                     extensionOwner.get(), QDBusConnection::ExportAllSlots));
+        QVERIFY(shell.registerService(QString::fromLatin1(ShellWorkstation::kService)));
+        auto recording = std::make_unique<RecordingWorkstation>();
+        RecordingWorkstation* local = recording.get();
+        std::unique_ptr<Workstation> given = std::move(recording);
+        auto workstation = ShellWorkstation::open(given);
+        QVERIFY(workstation != nullptr);
+        SignalCounter counter;
+        QVERIFY(programSessionBus().connect(
+            QString(), QString(), QStringLiteral("org.cinnamon.ScreenSaver"),
+            QStringLiteral("ActiveChanged"), &counter, SLOT(activeChanged(bool))));
+        const auto lockScreen = [&](bool active) {
+            QDBusMessage signal = QDBusMessage::createSignal(
+                QStringLiteral("/org/cinnamon/ScreenSaver"),
+                QStringLiteral("org.cinnamon.ScreenSaver"), QStringLiteral("ActiveChanged"));
+            signal << active;
+            const int before = counter.seen;
+            QVERIFY(shell.send(signal));
+            QTRY_COMPARE(counter.seen, before + 1);
+        };
+        workstation->activateKeyboardLayout("00000419");
+        workstation->playSound("ID_start");
+        lockScreen(true);
+        lockScreen(false);
+        workstation->showTaskbar();
+        lockScreen(false); // the hold has ended: the layout is the desktop's again
+        QStringList localCalls;
+        for (const auto& call : local->calls) {
+            localCalls << QString::fromStdString(call);
+        }
+        QCOMPARE(localCalls, toLocal);
+        workstation.reset();
+        shell.unregisterService(QString::fromLatin1(ShellWorkstation::kService));
+        thread.stop();
+        extensionOwner.reset();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("velmora-session"));
 }
 
 void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {

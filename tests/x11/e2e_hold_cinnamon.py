@@ -4,9 +4,11 @@ Cinnamon of e2e_shell.py's with the Velmora extension enabled. Each row sends a 
 combination of the shell's or the window manager's, then checks from outside that the test is
 still the only thing shown and focused: the shell's own state (no modal dialog, menu, Expo,
 Scale or Looking Glass; the first workspace), the focused window, the window maximised and not
-hidden, the panel off the screen, the layout unchanged, no screenshot saved. Then a
-notification, normal and urgent, is held back until the program ends, and the extension's
-hold is seen to end with the program.
+hidden, the panel off the screen, the layout unchanged, no screenshot saved. Then the screen is
+locked and unlocked through Cinnamon's own screen saver (its lock screen sets a layout of its
+own for the password), after which the layout the program set must be back within a second; a
+notification, normal and urgent, is held back until the program ends, and the extension's hold
+is seen to end with the program.
 
 Exits 77 (skipped) when Cinnamon is not installed or cannot start here.
 """
@@ -72,6 +74,61 @@ def notify(desktop, summary, urgency):
                 "body", "[]", f"{{'urgency': <byte {urgency}>}}", "5000")
 
 
+SAVER = ["gdbus", "call", "--session", "--dest", "org.cinnamon.ScreenSaver", "--object-path",
+         "/org/cinnamon/ScreenSaver", "--method"]
+
+
+def saver_active(desktop):
+    return "true" in desktop.run(*SAVER, "org.cinnamon.ScreenSaver.GetActive")
+
+
+def name_owned(desktop, name):
+    return "true" in desktop.run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                 "--object-path", "/org/freedesktop/DBus", "--method",
+                                 "org.freedesktop.DBus.NameHasOwner", name)
+
+
+def lock_and_unlock(desktop, program, screen, probe, layout):
+    """Locks through Cinnamon's saver and unlocks through its SetActive(false), which ends the
+    lock screen without the password."""
+    name = "lock and unlock"
+    # With no accounts service on the test's system bus the saver's unlock dialog reads the
+    # face picture from the home folder, and can fail before it is drawn where there is none.
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                             "icons", "velmora-48.png"), os.path.join(desktop.env["HOME"], ".face"))
+    # The saver locks the group its password entry last used (kept in its settings; -1 keeps
+    # the current one): the first, as a station whose operator last unlocked in English.
+    desktop.gsettings("set", "org.cinnamon.desktop.screensaver", "layout-group", "0")
+    # Started here rather than by the bus, whose activation environment has no display.
+    desktop.start(["cinnamon-screensaver"], "saver.log")
+    # Generous limits: a Python program that starts and fades in, on a loaded machine too.
+    up = eventually(lambda: name_owned(desktop, "org.cinnamon.ScreenSaver"), 30)
+    check(up, f"{name}: the saver is on the session bus")
+    if not up:
+        return
+    # Answered once the lock screen is up; read back below in any case.
+    desktop.run(*SAVER, "org.cinnamon.ScreenSaver.Lock", "", "--timeout", "25")
+    check(eventually(lambda: saver_active(desktop), 30), f"{name}: the screen locks")
+    # The lock screen's password entry, made as it locks, sets a layout of its own. No key is
+    # sent: without an accounts service this saver takes any key for an unlock.
+    locked_with = e2e.wait_until(lambda: probe.layout() != layout and probe.layout(), 10)
+    check(locked_with == "us", f"{name}: the lock screen sets its own layout ({locked_with})")
+    desktop.run(*SAVER, "org.cinnamon.ScreenSaver.SetActive", "false", check_rc=True)
+    check(eventually(lambda: not saver_active(desktop), 30), f"{name}: the screen unlocks")
+    unlocked = time.monotonic()
+    back = eventually(lambda: probe.layout() == layout, 1.0)
+    check(back, f"{name}: the layout is {layout} again within a second of unlocking (locked "
+                f"with {locked_with}, now {probe.layout()}, {time.monotonic() - unlocked:.2f} s)")
+    # The saver's window fades out and gives the focus back: a generous wait for the test, and
+    # for a screen without the saver's last frames, which may read as a panel.
+    eventually(lambda: e2e.run("xdotool", "getactivewindow", check_rc=False) == program.window,
+               10)
+    eventually(lambda: not screen.panel_shown(), 10)
+    wrong = only_the_test(desktop, program, screen, probe, layout)
+    check(not wrong, f"{name}: the test is still all there is"
+          + (f": {'; '.join(wrong)}" if wrong else ""))
+
+
 def only_the_test(desktop, program, screen, probe, layout):
     """What must hold after every row: a list of what does not."""
     wrong = []
@@ -121,6 +178,10 @@ def mid_run(desktop, args, env, screen, probe):
             e2e.key("Escape")
             e2e.xdotool("windowactivate", program.window)
             time.sleep(0.5)
+    if shutil.which("cinnamon-screensaver"):
+        lock_and_unlock(desktop, program, screen, probe, layout)
+    else:
+        print("e2e_hold_cinnamon: lock and unlock not run: cinnamon-screensaver not installed")
     for urgency, name in ((1, "normal"), (2, "urgent")):
         notify(desktop, f"velmora {name}", urgency)
         time.sleep(1.0)

@@ -5,12 +5,12 @@
 // or Scale would turn it back on; every key binding of the shell and the window manager is off
 // (run dialog, menu, Expo, Scale, workspaces, window menu, log-out dialog, screenshot, Looking
 // Glass, show desktop, minimise), so the keys reach the program's window instead; notification
-// banners wait until the hold ends; and the layout group the program last locked is locked
-// again when the screen is unlocked. The keyboard layout and the pointer are the X server's
-// here, which the program sets itself, so this extension does not offer them. Everything is undone when the program calls Release,
-// when its bus connection goes (a killed program included), when its last window goes, and
-// when the extension is disabled. Nothing is written to the user's settings.
-const { Gio, Meta } = imports.gi;
+// banners wait until the hold ends. The keyboard layout and the pointer are the X server's
+// here, which the program sets itself (again after the lock screen, which may leave a layout of
+// its own), so this extension does not offer them. Everything is undone when the program calls
+// Release, when its bus connection goes (a killed program included), when its last window goes,
+// and when the extension is disabled. Nothing is written to the user's settings.
+const { Gio } = imports.gi;
 const Main = imports.ui.main;
 
 const BUS_NAME = 'org.velmora.Workstation';
@@ -50,9 +50,6 @@ class Lockdown {
         this._hidden = false;
         this._windows = new Set();
         this._signals = [];
-        this._screensaver = 0;
-        this._group = null;
-        this._locked = false;
     }
 
     hold(sender) {
@@ -75,23 +72,6 @@ class Lockdown {
         this._connect(Main.wm._cinnamonwm, 'filter-keybinding', () => true);
         // Banners are held back, urgent ones too, and shown once the hold ends.
         Main.messageTray._showNotification = () => {};
-        this._group = null;
-        this._connect(Meta.get_backend(), 'keymap-layout-group-changed', (_b, group) => {
-            if (!this._locked)
-                this._group = group;
-        });
-        this._locked = false;
-        this._screensaver = Gio.DBus.session.signal_subscribe(null, 'org.cinnamon.ScreenSaver',
-            'ActiveChanged', '/org/cinnamon/ScreenSaver', null, Gio.DBusSignalFlags.NONE,
-            (_c, _s, _p, _i, _n, parameters) => this._lockChanged(parameters.deep_unpack()[0]));
-    }
-
-    // The lock screen switches to a layout of its own for the password; once unlocked, the one
-    // the program last locked is locked again.
-    _lockChanged(locked) {
-        this._locked = locked;
-        if (!locked && this._group !== null)
-            Meta.get_backend().lock_layout_group(this._group);
     }
 
     release() {
@@ -111,10 +91,6 @@ class Lockdown {
         }
         this._signals = [];
         this._windows.clear();
-        if (this._screensaver) {
-            Gio.DBus.session.signal_unsubscribe(this._screensaver);
-            this._screensaver = 0;
-        }
         // The shell's own methods back, from the prototypes.
         delete Main.panelManager.enablePanels;
         delete Main.messageTray._showNotification;

@@ -10,7 +10,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VELMORA_WIN_CACHE:-$HOME/.cache/velmora-win}
 jobs=${VELMORA_WIN_JOBS:-$(nproc)}
 # Raise when the build recipe below changes, so a cache built the old way is rebuilt.
-recipe=2
+recipe=3
 
 # The first of the names that is installed: Debian 13's Qt library carries the 64-bit time_t
 # name (libqt6core6t64), and dpkg-query gives nothing for the old one there.
@@ -101,6 +101,13 @@ if ! have qt "$qt_stamp"; then
   # OpenGL off with its dynamic loader (Widgets paint in software); Debian's repack drops the
   # tablet library, so tablet events go too. -O1 instead of Qt's -O3: a third less compile
   # time on a 2-core CI machine, and a window of forms needs no more.
+  # Qt 6.4 (Debian 12): the Direct2D platform plugin, which compiles the windows plugin's
+  # sources once more and which the package does not ship, goes too, an eighth of the build;
+  # with it the DirectWrite font database, which there only an option of the platform plugin
+  # selects (GDI's stays the default), and without which the platform plugin would not link.
+  # Later series, where DirectWrite's is the default, keep both.
+  lean=()
+  [[ $qt_version == 6.4.* ]] && lean=(-DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF)
   cmake -G Ninja -S "$src" -B "$work/qt-build" \
     -DCMAKE_TOOLCHAIN_FILE="$cache/mingw-toolchain.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -113,7 +120,7 @@ if ! have qt "$qt_stamp"; then
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF \
-    -DFEATURE_textmarkdownwriter=OFF \
+    -DFEATURE_textmarkdownwriter=OFF "${lean[@]}" \
     >"$work/qt-configure.log" 2>&1 || { tail -n 40 "$work/qt-configure.log"; exit 1; }
   cmake --build "$work/qt-build" -j "$jobs" >"$work/qt-build.log" 2>&1 ||
     { grep -m 20 -B 2 -A 8 'error' "$work/qt-build.log"; exit 1; }

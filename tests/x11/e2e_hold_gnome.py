@@ -414,12 +414,21 @@ def open_about_and_ok(program, monitor):
     the program centres it again once the window manager has framed it, which on a busy
     machine is after the box has first stood still where the window manager put it."""
     before = e2e.visible_windows(program.process.pid)
-    e2e.click(program.window, *program.at("background"), button=3)
-    menu = e2e.wait_until(lambda: next(iter(e2e.visible_windows(program.process.pid) - before),
-                                       None), 5)
+    # Clicked once the window has the focus: while the shell's start-up overview is closing it
+    # may still hold the pointer, and a click then reaches nothing (seen beside a CPU hog). A
+    # click that opened nothing in a generous while is sent once more: nothing was open for
+    # it to close.
+    eventually(lambda: e2e.active_window() == program.window, 15)
+    for _ in range(2):
+        e2e.click(program.window, *program.at("background"), button=3)
+        menu = e2e.wait_until(
+            lambda: next(iter(e2e.visible_windows(program.process.pid) - before), None), 10)
+        if menu:
+            break
     geometry = placed(menu) if menu else None
     if geometry is None:
-        raise RuntimeError("the window menu did not open")
+        raise RuntimeError("the window menu did not open "
+                           f"(the active window {e2e.active_window()}, the test's {program.window})")
     click_until(menu, geometry[2] // 2, geometry[3] - 8,
                 lambda: own_window("About", program.process.pid), "the menu's last entry")
     about = own_window("About", program.process.pid)

@@ -3,6 +3,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -465,6 +466,10 @@ void ShellWorkstationTest::layoutAfterUnlock() {
         QVERIFY(programSessionBus().connect(
             QString(), QString(), QStringLiteral("org.cinnamon.ScreenSaver"),
             QStringLiteral("ActiveChanged"), &counter, SLOT(activeChanged(bool))));
+        // Match rules go to the bus without a reply: a call answered after them means the bus
+        // routes the signals below to the program's connection.
+        QVERIFY(programSessionBus().interface()->isServiceRegistered(
+            QString::fromLatin1(ShellWorkstation::kService)));
         const auto lockScreen = [&](bool active) {
             QDBusMessage signal = QDBusMessage::createSignal(
                 QStringLiteral("/org/cinnamon/ScreenSaver"),

@@ -573,8 +573,10 @@ def close_shows_panels_first(how):
     return body
 
 
-def bus_processes(display):
-    """Session bus daemons and their launchers started for this display."""
+def bus_processes(display, mark):
+    """Session bus daemons and their launchers started for this display from an environment
+    carrying the mark: a bus the program autolaunched inherits its environment, one that
+    something else on the desktop started does not."""
     found = set()
     for entry in os.listdir("/proc"):
         try:
@@ -583,7 +585,8 @@ def bus_processes(display):
             if name not in ("dbus-daemon", "dbus-launch"):
                 continue
             with open(f"/proc/{entry}/environ", "rb") as f:
-                if f"DISPLAY={display}".encode() in f.read().split(b"\0"):
+                environ = f.read().split(b"\0")
+                if f"DISPLAY={display}".encode() in environ and mark.encode() in environ:
                     found.add(int(entry))
         except (OSError, ValueError):
             continue
@@ -599,14 +602,15 @@ def no_session_bus(row):
     d = row.desktop
     runtime = os.path.join(row.work, "run")
     os.makedirs(runtime, mode=0o700)
-    env = row.program_env(XDG_RUNTIME_DIR=runtime)
+    mark = f"VELMORA_ROW={os.getpid()}-{time.monotonic_ns()}"
+    env = row.program_env(XDG_RUNTIME_DIR=runtime, VELMORA_ROW=mark.split("=", 1)[1])
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    before = bus_processes(d.display)
+    before = bus_processes(d.display, mark)
     program = row.start(env=env)
     time.sleep(1.0)  # shown, and the accessibility bridge has looked for its bus
     row.close_cleanly(program)
     time.sleep(0.5)
-    started = bus_processes(d.display) - before
+    started = bus_processes(d.display, mark) - before
     for pid in started:  # not left behind by a failing row either
         try:
             os.kill(pid, signal.SIGTERM)

@@ -121,8 +121,7 @@ def lock_and_unlock(desktop, program, screen, probe, layout):
                 f"with {locked_with}, now {probe.layout()}, {time.monotonic() - unlocked:.2f} s)")
     # The saver's window fades out and gives the focus back: a generous wait for the test, and
     # for a screen without the saver's last frames, which may read as a panel.
-    eventually(lambda: e2e.run("xdotool", "getactivewindow", check_rc=False) == program.window,
-               10)
+    eventually(lambda: e2e.active_window() == program.window, 10)
     eventually(lambda: not screen.panel_shown(), 10)
     wrong = only_the_test(desktop, program, screen, probe, layout)
     check(not wrong, f"{name}: the test is still all there is"

@@ -10,6 +10,9 @@
 # sandbox but read-only /sys, so removing the overlay or the cache can never reach the host.
 #   VELMORA_TRIXIE_CACHE  the cache folder (default ~/.cache/velmora-trixie, root's own)
 #   VELMORA_TRIXIE_JOBS   parallel jobs (default nproc)
+# With --root-only it makes the root if it needs making, and stops there: the test command
+# makes it beside the host's stages, its downloads and unpacking waiting on the network and the
+# disk more than on the CPU.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VELMORA_TRIXIE_CACHE:-$HOME/.cache/velmora-trixie}
@@ -108,6 +111,10 @@ make_root() {
 
 if [[ ! -d $cache/root || "$(cat "$cache/root.stamp" 2>/dev/null)" != "$stamp" ]]; then
   make_root
+fi
+if [[ ${1:-} == --root-only ]]; then
+  echo "=== trixie: the root is ready, $((SECONDS / 60)) min $((SECONDS % 60)) s after this began"
+  exit 0
 fi
 
 # The overlay's upper and work folders, with the source tree as git knows it (tracked files and

@@ -58,6 +58,17 @@ if [[ $release != trixie && ${VELMORA_TRIXIE_BESIDE:-0} == 1 ]] && ((jobs >= 8))
   trixie=$!
   set +m
 fi
+# Otherwise its root (made once, then cached) is made beside the host's stages from the start:
+# mostly downloads and unpacking, it waits on the network and the disk more than on the CPU, and
+# made after the host's stages it was the longest wait of a first run.
+trixie_root=""
+trixie_root_log=$(mktemp)
+if [[ $release != trixie && -z $trixie ]]; then
+  set -m
+  nice -n 10 scripts/test-trixie.sh --root-only </dev/null >"$trixie_root_log" 2>&1 &
+  trixie_root=$!
+  set +m
+fi
 asan_build=""
 asan_log=$(mktemp)
 finish() {
@@ -69,7 +80,8 @@ finish() {
   [[ -n "$asan_build" ]] && { kill -- -"$asan_build" 2>/dev/null || true
                               kill -CONT -- -"$asan_build" 2>/dev/null || true; }
   [[ -n "$trixie" ]] && { kill -- -"$trixie" 2>/dev/null || true; }
-  rm -f "$win_deps_log" "$asan_log" "$trixie_log"
+  [[ -n "$trixie_root" ]] && { kill -- -"$trixie_root" 2>/dev/null || true; }
+  rm -f "$win_deps_log" "$asan_log" "$trixie_log" "$trixie_root_log"
   stage_times
   exit "$status"
 }
@@ -145,6 +157,11 @@ if [[ -n $trixie ]]; then
   ((trixie_status == 0)) || { echo "Debian 13: the stage failed (above)" >&2; exit 1; }
 elif [[ $release != trixie ]]; then
   stage "Debian 13: the suite and package in a root of its own"
+  root_status=0
+  wait "$trixie_root" || root_status=$?
+  trixie_root=""
+  cat "$trixie_root_log"
+  ((root_status == 0)) || { echo "Debian 13: making its root failed (above)" >&2; exit 1; }
   # Its load rows too run beside their own hog only: on a machine of fewer than eight cores the
   # Windows build waits while they run, told by the stage's own lines where they begin and end.
   trixie_status=0

@@ -15,6 +15,7 @@ X clients.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -220,6 +221,7 @@ class Held:
         self.desktop, self.program, self.keyboard = desktop, program, keyboard
         self.wayland = desktop.kind == "gnome-wayland"
         self.picture = os.path.join(desktop.work, "row.png")
+        self.settled = os.path.join(desktop.work, "settled.png")
         self.rest = program.at("background")  # the pointer's place between rows: no hover
 
     def screen(self):
@@ -323,6 +325,7 @@ class Held:
             pictures += 1
             if now != before:
                 keep_picture(self.picture, name)
+                keep_picture(self.settled, f"{name} (before)")
                 check(False, f"{self.desktop.kind}: {name}: something else showed on the "
                              f"screen (picture {pictures} of the watch, {differing(before, now)})")
                 break
@@ -460,8 +463,11 @@ def settle(held):
     for _ in range(20):
         now = held.screen()
         if now == last and now is not None:
-            return now
+            break
         last = now
+    # Kept for a failure's pair of pictures: what the row compares against.
+    if os.path.exists(held.picture):
+        shutil.copyfile(held.picture, held.settled)
     return last
 
 

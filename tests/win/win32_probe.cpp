@@ -30,6 +30,12 @@
 //                           starts, it sees only what the program's hook lets through)
 //     seen                  the virtual keys pressed since the last "seen", in order
 //     chord VK...           presses the keys in order and releases them in reverse
+//     monitors              each monitor's rectangle, the primary one first: L,T,R,B ...
+//     others                the other visible top-level windows of the main window's process,
+//                           their outer rectangles: L,T,R,B ... (or nothing)
+//     rect TITLE            the outer rectangle of the top-level window of that title: L,T,R,B
+//     at X Y                whose top-level window is at screen point (X, Y): ours TITLE,
+//                           other TITLE, or none
 #include "app/win/shutdown_guard.h"
 #include "platform/win/win32_workstation.h"
 
@@ -183,6 +189,84 @@ std::string resources(const std::string& path) {
     std::string out = "version=" + fileVersion(wide) + " icon=" + (icon ? "yes" : "no") +
                       " dpi=" + dpiAwareness(module) + " subsystem=" + subsystem(path);
     FreeLibrary(module);
+    return out;
+}
+
+std::string rectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+BOOL CALLBACK noteMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        auto* found = reinterpret_cast<std::vector<std::string>*>(data);
+        const std::string rect = rectText(info.rcMonitor);
+        if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+            found->insert(found->begin(), rect);
+        } else {
+            found->push_back(rect);
+        }
+    }
+    return TRUE;
+}
+
+std::string monitors() {
+    std::vector<std::string> found;
+    EnumDisplayMonitors(nullptr, nullptr, noteMonitor, reinterpret_cast<LPARAM>(&found));
+    std::string out;
+    for (const std::string& rect : found) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += rect;
+    }
+    return out;
+}
+
+struct Others {
+    HWND main;
+    DWORD process;
+    std::string rects;
+};
+
+BOOL CALLBACK noteOther(HWND window, LPARAM data) {
+    auto* others = reinterpret_cast<Others*>(data);
+    DWORD process = 0;
+    RECT rect{};
+    if (window != others->main && IsWindowVisible(window) &&
+        GetWindowThreadProcessId(window, &process) != 0 && process == others->process &&
+        GetWindowRect(window, &rect)) {
+        if (!others->rects.empty()) {
+            others->rects += ' ';
+        }
+        others->rects += rectText(rect);
+    }
+    return TRUE;
+}
+
+std::string otherWindows(HWND main) {
+    Others others{main, 0, {}};
+    if (main == nullptr || GetWindowThreadProcessId(main, &others.process) == 0) {
+        return "none";
+    }
+    EnumWindows(noteOther, reinterpret_cast<LPARAM>(&others));
+    return others.rects;
+}
+
+std::string windowAt(HWND main, POINT at) {
+    const HWND window = GetAncestor(WindowFromPoint(at), GA_ROOT);
+    if (window == nullptr) {
+        return "none";
+    }
+    DWORD ours = 0, theirs = 0;
+    GetWindowThreadProcessId(main, &ours);
+    GetWindowThreadProcessId(window, &theirs);
+    char title[256] = {};
+    GetWindowTextA(window, title, sizeof title);
+    std::string out = main != nullptr && ours == theirs ? "ours " : "other ";
+    out += title;
     return out;
 }
 
@@ -368,6 +452,24 @@ std::string answer(const std::string& line) {
         out << outer.left << ' ' << outer.top << ' ' << outer.right << ' ' << outer.bottom << ' '
             << GetSystemMetrics(SM_CXSCREEN) << ' ' << GetSystemMetrics(SM_CYSCREEN);
         return out.str();
+    }
+    if (command == "monitors") {
+        return monitors();
+    }
+    if (command == "others") {
+        return otherWindows(main);
+    }
+    if (command == "rect") {
+        std::string title;
+        std::getline(in >> std::ws, title);
+        RECT outer{};
+        const HWND window = topLevel(title.c_str());
+        return window != nullptr && GetWindowRect(window, &outer) ? rectText(outer) : "none";
+    }
+    if (command == "at") {
+        POINT at{};
+        in >> at.x >> at.y;
+        return windowAt(main, at);
     }
     if (command == "minimise") {
         return main != nullptr && ShowWindow(main, SW_MINIMIZE) ? "ok" : "no";

@@ -82,6 +82,13 @@ def other_monitor_covered(args, env):
               f"the About box is centred on the test's monitor ({e2e.frame_rect(about)})")
         e2e.xdotool("windowactivate", "--sync", about)
         e2e.key("Return")
+        # The subject's details are typed once the box has gone and the subject-entry screen,
+        # with its own layout, has the keyboard.
+        check(eventually(lambda: about not in e2e.visible_windows(program.process.pid) and
+                         e2e.active_window() == window, 10),
+              "OK closes the About box and gives the focus back to the window")
+        check(eventually(lambda: e2e.active_layout(args.probe) == "ru"),
+              "the layout is ru at subject entry")
     program.enter_subject()
     check(eventually(lambda: e2e.start_button_drawn(window), 5), "the test is ready to begin")
     # The subject takes the pointer over and clicks, right-clicks (the window manager's desktop

@@ -38,35 +38,8 @@ USER_SOURCES = "[('xkb', 'de'), ('xkb', 'fr')]"
 SKIP = 77
 
 
-# Xorg with no hardware: the dummy driver, with room for the monitors side by side, and no input
-# devices of its own (the tests type and click through XTEST). The driver offers each output
-# every standard mode the monitor's ranges allow, and mutter gives an output the first of them:
-# the ranges here let only 1280x1024 at 60 Hz through.
-XORG_DUMMY = """Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoEnableDevices" "false"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 131072
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 63.9 - 64.1
-  VertRefresh 59.9 - 60.1
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual {width} {height}
-  EndSubSection
-EndSection
-"""
+# Xorg with no hardware, for several monitors (its configuration shared with x-session.sh).
+XORG_DUMMY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
 
 
 class Skip(Exception):
@@ -182,9 +155,9 @@ class Desktop:
             folder = os.path.join(self.work, "xorg")  # no other configuration files
             os.mkdir(folder)
             config = os.path.join(folder, "xorg.conf")
-            with open(config, "w") as f:
-                f.write(XORG_DUMMY.format(width=sum(w for w, _ in sizes),
-                                          height=max(h for _, h in sizes)))
+            with open(XORG_DUMMY) as template, open(config, "w") as f:
+                f.write(template.read().replace("@WIDTH@", str(sum(w for w, _ in sizes)))
+                        .replace("@HEIGHT@", str(max(h for _, h in sizes))))
             argv = ["Xorg", "-config", config, "-configdir", folder, "-logfile",
                     os.path.join(self.work, "xorg.log"), "-novtswitch", "-sharevts"]
         read, write = os.pipe()

@@ -4,18 +4,20 @@
 # monitor keeps a sound cut short), each started here and stopped afterwards by the ids started.
 # Exits 77 (skipped) when no X server can be started at all.
 #
-#   x-session.sh [--screen WxH] [--monitors 2] [--screens 2] [--wm] [--panel] [--sound]
-#                [--export-pids] -- command [args...]
+#   x-session.sh [--screen WxH] [--monitors 2] [--outputs 2] [--screens 2] [--wm] [--panel]
+#                [--sound] [--export-pids] -- command [args...]
 #
 # The screen is 1280x1024 unless --screen names another size. --monitors 2 splits it into two
-# RandR monitors side by side, the left one primary; --screens 2 gives the display a second X
-# screen of the same size (:N.1), with a panel of its own under --panel.
+# RandR monitors side by side, the left one primary; --outputs 2 instead runs Xorg's dummy
+# driver with two outputs of 1280x1024 side by side (--screen 2560x1024), the left one primary,
+# for programs that count outputs rather than monitors (wine); --screens 2 gives the display a
+# second X screen of the same size (:N.1), with a panel of its own under --panel.
 # The command sees DISPLAY, and with --sound PULSE_SERVER and VELMORA_TEST_SINK (the null sink).
 # With --export-pids it also sees the ids of what was started (VELMORA_XVFB_PID, VELMORA_WM_PID,
 # VELMORA_PANEL_PID, VELMORA_SOUND_PID), for tests that kill or stop them on purpose.
 set -uo pipefail
 
-wm=0 panel=0 sound=0 export_pids=0 screen=1280x1024 monitors=1 screens=1
+wm=0 panel=0 sound=0 export_pids=0 screen=1280x1024 monitors=1 outputs=1 screens=1
 while [[ $# -gt 0 && "$1" != "--" ]]; do
   case "$1" in
     --screen)
@@ -23,6 +25,7 @@ while [[ $# -gt 0 && "$1" != "--" ]]; do
       [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "x-session: --screen wants WxH" >&2; exit 2; }
       screen="$1" ;;
     --monitors) shift; monitors="${1:-}" ;;
+    --outputs) shift; outputs="${1:-}" ;;
     --screens) shift; screens="${1:-}" ;;
     --wm) wm=1 ;;
     --panel) panel=1 ;;
@@ -49,16 +52,28 @@ wait_for() { # seconds, command...
   return 1
 }
 
-if ! command -v Xvfb >/dev/null; then
-  echo "x-session: SKIP: Xvfb is not installed" >&2; exit 77
-fi
 exec {fdpipe}<> <(:)
-extra_screen=()
-((screens == 2)) && extra_screen=(-screen 1 "${screen}x24")
-Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" "${extra_screen[@]}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+if ((outputs == 2)); then
+  [[ $screen == 2560x1024 ]] || { echo "x-session: --outputs 2 wants --screen 2560x1024" >&2; exit 2; }
+  if ! command -v Xorg >/dev/null || [[ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]]; then
+    echo "x-session: SKIP: Xorg or its dummy driver is not installed" >&2; exit 77
+  fi
+  mkdir "$work/xorg" # no other configuration files
+  sed "s/@WIDTH@/2560/; s/@HEIGHT@/1024/" "$(dirname "$0")/xorg-dummy.conf" >"$work/xorg/xorg.conf"
+  Xorg -config "$work/xorg/xorg.conf" -configdir "$work/xorg" -logfile "$work/xorg.log" \
+    -novtswitch -sharevts -displayfd "$fdpipe" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+else
+  if ! command -v Xvfb >/dev/null; then
+    echo "x-session: SKIP: Xvfb is not installed" >&2; exit 77
+  fi
+  extra_screen=()
+  ((screens == 2)) && extra_screen=(-screen 1 "${screen}x24")
+  Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" "${extra_screen[@]}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+fi
 pids+=($!)
 ((export_pids)) && export VELMORA_XVFB_PID=$!
-read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 77; }
+read -r -t 10 -u "$fdpipe" number || { echo "x-session: SKIP: the X server did not start" >&2
+  cat "$work/xvfb.log" "$work/xorg.log" 2>/dev/null >&2; exit 77; }
 export DISPLAY=":$number"
 # No session bus of the machine's: a Qt program shown here would otherwise autolaunch one for
 # this display, and nothing would end it.
@@ -67,6 +82,17 @@ wait_for 10 xdpyinfo || { echo "x-session: SKIP: X server $DISPLAY does not answ
 # No key repeat: the tests press and release keys from outside, and on a loaded machine the two
 # came more than the repeat delay apart, so one tap typed "qqq".
 if command -v xset >/dev/null; then xset r off; fi
+if ((outputs == 2)); then
+  # An output of the dummy driver is connected once it has a mode.
+  for n in 0 1; do
+    xrandr --addmode "DUMMY$n" 1280x1024 >/dev/null 2>&1
+    xrandr --output "DUMMY$n" --mode 1280x1024 --pos "$((n * 1280))x0" $( ((n == 0)) && echo --primary) ||
+      { echo "x-session: output DUMMY$n did not take its mode" >&2; exit 1; }
+  done
+  # A full query, which has the server probe its outputs: without one, wine (which asks only
+  # for what the server last found) saw one monitor.
+  xrandr >/dev/null
+fi
 if ((monitors == 2)); then
   half=$((${screen%x*} / 2)) height=${screen#*x}
   xrandr --setmonitor left "${half}/300x${height}/240+0+0" screen >/dev/null &&

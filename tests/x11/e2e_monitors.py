@@ -255,17 +255,6 @@ class SessionManager:
     def saver_active(self):
         return "is active" in self.saver_state()
 
-    def stop_saver(self, saver):
-        os.killpg(saver.pid, signal.SIGTERM)
-        try:
-            saver.wait(10)
-        except subprocess.TimeoutExpired:
-            os.killpg(saver.pid, signal.SIGKILL)
-            saver.wait(5)
-        self.groups.remove(saver)
-        check(eventually(lambda: not self.saver_owned(), 10),
-              "the screen saver's name is free again after its stop")
-
     def presence(self):
         """The session's own presence status: 0 available, 3 idle."""
         out = subprocess.run(
@@ -337,33 +326,42 @@ def start_saver(session, what):
     return saver
 
 
+def idle_session(what):
+    """A session of its own, idling after SESSION_IDLE_DELAY s without a lock, and its saver
+    started and off. A session each time: a saver started again in a session that has idled
+    once came on with the session awake (under load), or never again (Cinnamon 6)."""
+    session = SessionManager()
+    check(session.monitor_ready, f"{what}: the window manager's idle monitor is stood in for")
+    check(eventually(lambda: session.idle_inhibited() is False, 20),
+          f"{what}: the session manager runs and nothing inhibits idling")
+    session.gsettings("set", "org.cinnamon.desktop.session", "idle-delay",
+                      str(SESSION_IDLE_DELAY))
+    session.gsettings("set", "org.cinnamon.desktop.screensaver", "lock-enabled", "false")
+    start_saver(session, what)
+    return session
+
+
 def session_idle_inhibited(args, env):
     if shutil.which("cinnamon-session") is None or \
             shutil.which("cinnamon-screensaver") is None:
         print("e2e_monitors session: SKIP: cinnamon-session or its screen saver is missing")
         sys.exit(77)
-    session = SessionManager()
+    # Without the program the session goes idle after the delay and the saver comes on: the
+    # row can see what it must not see during the run.
+    session = idle_session("without the program")
     try:
-        check(session.monitor_ready, "the window manager's idle monitor is stood in for")
-        check(eventually(lambda: session.idle_inhibited() is False, 20),
-              "the session manager runs and nothing inhibits idling before the start")
-        session.gsettings("set", "org.cinnamon.desktop.session", "idle-delay",
-                          str(SESSION_IDLE_DELAY))
-        session.gsettings("set", "org.cinnamon.desktop.screensaver", "lock-enabled", "false")
-        saver = start_saver(session, "before the start")
-        # Without the program the session goes idle after the delay and the saver comes on:
-        # the row can see what it must not see during the run.
         check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.5),
               f"without the program the screen saver comes on after {SESSION_IDLE_DELAY} s idle "
               f"(presence {session.presence()})")
-        env = dict(env, DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
-        for end in ("Alt+F4", "SIGKILL"):
-            # The saver put away (under Xvfb a touch does not wake it) and a new one started;
-            # the program started and holding, the station touched until then.
-            session.stop_saver(saver)
-            saver = start_saver(session, end)
+    finally:
+        session.down()
+    for end in ("Alt+F4", "SIGKILL"):
+        session = idle_session(end)
+        try:
+            # The program started and holding, the station touched until then.
+            bus = session.env["DBUS_SESSION_BUS_ADDRESS"]
             with Touching():
-                program = e2e.Program(args.program, env)
+                program = e2e.Program(args.program, dict(env, DBUS_SESSION_BUS_ADDRESS=bus))
                 check(eventually(lambda: session.idle_inhibited(), SAVER_START_LIMIT),
                       f"{end}: while the program runs the session is not to be idled")
             check(not session.saver_active(), f"{end}: the saver is off when the station is "
@@ -382,8 +380,8 @@ def session_idle_inhibited(args, env):
                   f"{end}: after the end the session may idle again")
             check(eventually(session.saver_active, 3 * SESSION_IDLE_DELAY, 0.5),
                   f"{end}: after the end the screen saver comes on again when idle")
-    finally:
-        session.down()
+        finally:
+            session.down()
 
 
 def main():

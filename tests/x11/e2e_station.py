@@ -349,12 +349,16 @@ def station(args, work):
         samples = samples_of(recording, recorded)
         print(f"recorded {len(samples) / RATE:.1f} s; started at {started_at:.1f} s, finished at "
               f"{finished_at:.1f} s; loud at {e2e_run.loud_times(samples)}", flush=True)
-        check(loud_between(samples, started_at, started_at + 4.0) and
-              chime_note(samples, started_at, started_at + 4.0, first=True) == 523.25,
-              "the start chime plays from its first note")
-        check(loud_between(samples, finished_at - 1.0, finished_at + 3.0) and
-              chime_note(samples, finished_at - 1.0, finished_at + 3.5, first=False) == 392.0,
-              "the finish chime plays to its last note")
+        first_note = chime_note(samples, started_at, started_at + 4.0, first=True)
+        start_chime = loud_between(samples, started_at, started_at + 4.0) and first_note == 523.25
+        check(start_chime, f"the start chime plays from its first note ({first_note} Hz first)")
+        finish_chime = loud_between(samples, finished_at - 1.0, finished_at + 3.0) and \
+            chime_note(samples, finished_at - 1.0, finished_at + 3.5, first=False) == 392.0
+        check(finish_chime, "the finish chime plays to its last note")
+        if not (start_chime and finish_chime) and args.shots:
+            # The recording kept to listen to (s16le, mono, RATE Hz).
+            os.makedirs(args.shots, exist_ok=True)
+            shutil.copyfile(recorded, os.path.join(args.shots, f"station-{sw}x{sh}-monitor.raw"))
 
         escapes(args, window, pid)
         # The operator's way out: the sign-in screen closed with Esc, no subject registered.

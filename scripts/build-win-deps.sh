@@ -10,7 +10,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VELMORA_WIN_CACHE:-$HOME/.cache/velmora-win}
 jobs=${VELMORA_WIN_JOBS:-$(nproc)}
 # Raise when the build recipe below changes, so a cache built the old way is rebuilt.
-recipe=3
+recipe=4
 
 # The first of the names that is installed: Debian 13's Qt library carries the 64-bit time_t
 # name (libqt6core6t64), and dpkg-query gives nothing for the old one there.
@@ -106,8 +106,17 @@ if ! have qt "$qt_stamp"; then
   # with it the DirectWrite font database, which there only an option of the platform plugin
   # selects (GDI's stays the default), and without which the platform plugin would not link.
   # Later series, where DirectWrite's is the default, keep both.
+  # Also the widgets that neither the program nor the windows plugin and styles use, a sixth of
+  # the build (the input dialog stays: the Vista style includes it); tried on Qt 6.4 only.
   lean=()
-  [[ $qt_version == 6.4.* ]] && lean=(-DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF)
+  if [[ $qt_version == 6.4.* ]]; then
+    lean=(-DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF)
+    for feature in graphicsview filedialog colordialog fontdialog wizard progressdialog \
+      errormessage mdiarea columnview treewidget listwidget tablewidget undoview fontcombobox \
+      lcdnumber dial splashscreen keysequenceedit toolbox; do
+      lean+=("-DFEATURE_$feature=OFF")
+    done
+  fi
   cmake -G Ninja -S "$src" -B "$work/qt-build" \
     -DCMAKE_TOOLCHAIN_FILE="$cache/mingw-toolchain.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

@@ -12,6 +12,7 @@ it.
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -58,11 +59,16 @@ def main():
         check(monitors == [FIRST, SECOND], f"wine reports the two monitors, the left one primary "
                                            f"({monitors})")
 
+        # The pointer on the other monitor, where openbox puts a new window: the test must
+        # still end up on the primary one.
+        subprocess.run(["xdotool", "mousemove", str(SECOND[0] + 300), str(SECOND[3] // 2)],
+                       check=True, timeout=30)
         program = Program(os.path.join(work, "velmora.exe"), env, inspector)
         check(bool(wait_until(lambda: inspector.has(main="maximised"), 60)),
               'a window titled "Velmora" opens maximised')
-        frame = rect(inspector.ask("rect Velmora"))
-        check(centre_on(frame, FIRST), f"the test is on the primary monitor ({frame})")
+        on_first = wait_until(lambda: centre_on(rect(inspector.ask("rect Velmora")), FIRST), 10)
+        check(bool(on_first), f"the test is on the primary monitor, maximised there "
+                              f"({inspector.ask('rect Velmora')}, {inspector.state()})")
         covered = wait_until(lambda: SECOND in [rect(r) for r in inspector.ask("others").split()],
                              10)
         check(bool(covered), f"a window of ours covers the other monitor "

@@ -86,6 +86,10 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
+# (bash runs the EXIT trap on a signal only when the signal has a trap of its own: stopped from
+# outside, the builds and the root beside would otherwise run on.)
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 stage "dev: configure and build"
 cmake --preset dev >/dev/null

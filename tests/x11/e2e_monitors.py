@@ -202,10 +202,16 @@ class SessionManager:
             f.write(COMPONENT)
         with open(os.path.join(self.work, "system.conf"), "w") as f:
             f.write(SYSTEM_BUS.format(path=os.path.join(self.work, "system_bus")))
+        # No autostart entries of the machine's own (an empty configuration folder): the
+        # session would start the desktop's settings daemons, which outlive its end.
         self.env = dict(os.environ, HOME=self.work, XDG_DATA_HOME=data,
                         XDG_DATA_DIRS=f"{data}:/usr/share", XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(self.work, "config"),
+                        XDG_CONFIG_DIRS=os.path.join(self.work, "no-autostart"),
                         GSETTINGS_BACKEND="dconf")
+        # What the session starts writes to a log of its own, never to the row's output: a
+        # process left holding that would keep ctest waiting past the row's end.
+        self.log = open(os.path.join(self.work, "session.log"), "wb")
         self.groups = []
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus(
             "--config-file=" + os.path.join(self.work, "system.conf"))
@@ -214,11 +220,11 @@ class SessionManager:
         monitor = self.start(["/usr/bin/python3", os.path.join(HERE, "wm_idle_monitor.py")],
                              stdout=subprocess.PIPE, text=True)
         self.monitor_ready = monitor.stdout.readline().strip() == "ready"
-        self.start(["cinnamon-session", "--session=velmora"])
+        self.start(["cinnamon-session", "--session=velmora"], stdout=self.log)
 
     def start(self, argv, **kw):
         p = subprocess.Popen(argv, env=self.env, start_new_session=True,
-                             stderr=subprocess.DEVNULL, **kw)
+                             stderr=self.log, **kw)
         self.groups.append(p)
         return p
 
@@ -282,8 +288,14 @@ class SessionManager:
             try:
                 p.wait(5)
             except subprocess.TimeoutExpired:
+                pass
+            # Whatever of the group outlived its leader goes too.
+            try:
                 os.killpg(p.pid, signal.SIGKILL)
-                p.wait(5)
+            except ProcessLookupError:
+                pass
+            p.wait(5)
+        self.log.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
 

@@ -34,6 +34,10 @@ constexpr int kQueryTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 2000;
 // Answers slower than this are said on stderr, with the decision taken.
 constexpr int kSlowAnswerMs = 500;
+// The extension answers on the shell's own main loop, which a loaded station keeps busy for
+// seconds just after the shell has started (2.4 s seen beside a two-core CPU hog, on two
+// outputs): once the extension owns its name, its answer is waited for this long.
+constexpr int kExtensionAnswerTimeoutMs = 10000;
 const QString kConnectionName = QStringLiteral("velmora-session");
 
 bool hasText(const char* value) {
@@ -250,9 +254,24 @@ std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Worksta
     const QDBusMessage query = QDBusMessage::createMethodCall(
         QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
         QStringLiteral("Capabilities"));
-    const QDBusReply<QStringList> capabilities = bus.call(query, QDBus::Block, kQueryTimeoutMs);
+    const auto asked = std::chrono::steady_clock::now();
+    const QDBusReply<QStringList> capabilities =
+        bus.call(query, QDBus::Block, kExtensionAnswerTimeoutMs);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - asked)
+                        .count();
     if (!capabilities.isValid()) {
+        std::fprintf(stderr,
+                     "velmora: the desktop's extension did not answer (%s, after %lld ms): the "
+                     "workstation is held without it\n",
+                     qPrintable(capabilities.error().name()), static_cast<long long>(ms));
         return nullptr;
+    }
+    if (ms > kSlowAnswerMs) {
+        std::fprintf(stderr,
+                     "velmora: the desktop's extension answered slowly (after %lld ms): "
+                     "it is used\n",
+                     static_cast<long long>(ms));
     }
     return std::unique_ptr<ShellWorkstation>(
         new ShellWorkstation(bus, std::move(local), capabilities.value()));

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -31,7 +32,9 @@ class FakeExtension : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.velmora.Workstation1")
 public:
-    explicit FakeExtension(QStringList capabilities) : capabilities_(std::move(capabilities)) {}
+    explicit FakeExtension(QStringList capabilities,
+                           std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0))
+        : capabilities_(std::move(capabilities)), answerDelay_(answerDelay) {}
 
     QStringList calls() const {
         QMutexLocker lock(&mutex_);
@@ -39,7 +42,11 @@ public:
     }
 
 public slots:
-    QStringList Capabilities() { return capabilities_; }
+    QStringList Capabilities() {
+        // As a shell still busy with its start answers (on the stand-in's own thread).
+        std::this_thread::sleep_for(answerDelay_);
+        return capabilities_;
+    }
     void Hold() { record(QStringLiteral("Hold")); }
     void Release() { record(QStringLiteral("Release")); }
     void SetLayout(const QString& layout) { record(QStringLiteral("SetLayout ") + layout); }
@@ -52,6 +59,7 @@ private:
     }
 
     const QStringList capabilities_;
+    const std::chrono::milliseconds answerDelay_;
     mutable QMutex mutex_;
     QStringList calls_;
 };
@@ -340,7 +348,8 @@ private slots:
     void layoutAfterUnlock_data();
     void layoutAfterUnlock();
     void noExtensionLeavesTheLocalWorkstation();
-    void slowBusIsUsed();
+    void slowAnswersAreUsed_data();
+    void slowAnswersAreUsed();
     void kdeLayouts_data();
     void kdeLayouts();
     void plasmaPanels();
@@ -535,10 +544,20 @@ void ShellWorkstationTest::noExtensionLeavesTheLocalWorkstation() {
     qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
-void ShellWorkstationTest::slowBusIsUsed() {
-    // A bus that answers its handshake a second late is slow, not hung: the extension on it is
-    // found and used.
-    auto extensionOwner = std::make_unique<FakeExtension>(QStringList{"panel"});
+void ShellWorkstationTest::slowAnswersAreUsed_data() {
+    QTest::addColumn<int>("busDelayMs");
+    QTest::addColumn<int>("extensionDelayMs");
+    // Slow is not hung: the extension is found and used, not taken for absent (which would
+    // leave the desktop's own panel and keys to the subject).
+    QTest::newRow("the bus answers its handshake a second late") << 1000 << 0;
+    QTest::newRow("the shell, busy with its start, answers 2.5 s late") << 0 << 2500;
+}
+
+void ShellWorkstationTest::slowAnswersAreUsed() {
+    QFETCH(int, busDelayMs);
+    QFETCH(int, extensionDelayMs);
+    auto extensionOwner = std::make_unique<FakeExtension>(
+        QStringList{"panel"}, std::chrono::milliseconds(extensionDelayMs));
     FakeExtension* extension = extensionOwner.get();
     StoppingThread thread;
     thread.start();
@@ -552,9 +571,12 @@ void ShellWorkstationTest::slowBusIsUsed() {
                                      QDBusConnection::ExportAllSlots));
         QVERIFY(shell.registerService(QString::fromLatin1(ShellWorkstation::kService)));
         const QByteArray path = folder.filePath(QStringLiteral("late")).toLocal8Bit();
-        LateBus late(path, address_, std::chrono::milliseconds(1000));
-        QVERIFY(late.listening());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+        std::optional<LateBus> late;
+        if (busDelayMs > 0) {
+            late.emplace(path, address_, std::chrono::milliseconds(busDelayMs));
+            QVERIFY(late->listening());
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+        }
         std::unique_ptr<Workstation> given = std::make_unique<RecordingWorkstation>();
         auto workstation = ShellWorkstation::open(given);
         QVERIFY(workstation != nullptr);

@@ -45,8 +45,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
+# Each loop also ends by itself once this script has gone, however it went: ctest ends a row
+# that runs past its limit with SIGKILL, which no trap here sees, and loops left running would
+# starve every row after it.
 for ((n = 0; n < 2 * cores; n++)); do
-  setsid taskset -c "$set_list" nice -n 19 sh -c 'while :; do :; done' &
+  setsid taskset -c "$set_list" nice -n 19 sh -c 'while kill -0 "$1" 2>/dev/null; do :; done' sh "$$" &
   hogs+=($!)
 done
 echo "with-cpu-hog: on cores $set_list beside ${#hogs[@]} busy loops" >&2

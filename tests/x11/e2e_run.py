@@ -308,13 +308,19 @@ def loud_between(samples, start, end, threshold=500.0):
 
 
 def chime_note(samples, start, end, first):
-    """Between two times: the note the first sounding window leans to (first=True), or 392 Hz
-    when it sounds for 300 ms on end, as only the finish chime's last note does."""
+    """Between two times: the note the first sounding window leans to clearly (first=True), or
+    392 Hz when it sounds for 300 ms on end, as only the finish chime's last note does."""
     lo, hi = max(0, int(start * RATE)), min(len(samples), int(end * RATE))
     windows = analyse(samples[lo:hi])
     if first:
-        sounding = [w for w in windows if w is not None]
-        return max(sounding[0], key=sounding[0].get) if sounding else None
+        # A window that holds only the onset, a few milliseconds of the note at its end, is a
+        # click: loud at every note alike, it leans to any of them by a hair.
+        for w in windows:
+            if w is not None:
+                strongest, runner_up = sorted(w.values(), reverse=True)[:2]
+                if strongest > 2 * runner_up:
+                    return max(w, key=w.get)
+        return None
 
     def low(w):
         return w is not None and w[392.0] > 0.1 * max(w.values())

@@ -40,6 +40,12 @@ constexpr int kSlowAnswerMs = 500;
 constexpr int kExtensionAnswerTimeoutMs = 10000;
 const QString kConnectionName = QStringLiteral("velmora-session");
 
+long long msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
 bool hasText(const char* value) {
     return value != nullptr && *value != '\0';
 }
@@ -116,9 +122,7 @@ QDBusConnection connectRunningSessionBus() {
         const auto started = std::chrono::steady_clock::now();
         const BusAnswer answer = busAnswers(*address, kAnswerTimeoutMs);
         const bool answered = answer == BusAnswer::Answered;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - started)
-                            .count();
+        const long long ms = msSince(started);
         if (answer == BusAnswer::Silent) {
             hung = *address;
             std::fprintf(stderr,
@@ -128,7 +132,7 @@ QDBusConnection connectRunningSessionBus() {
         } else if (answered && ms > kSlowAnswerMs) {
             std::fprintf(stderr,
                          "velmora: the session bus answered slowly (after %lld ms): it is used\n",
-                         static_cast<long long>(ms));
+                         ms);
         }
         return answered;
     }();
@@ -257,21 +261,19 @@ std::unique_ptr<ShellWorkstation> ShellWorkstation::open(std::unique_ptr<Worksta
     const auto asked = std::chrono::steady_clock::now();
     const QDBusReply<QStringList> capabilities =
         bus.call(query, QDBus::Block, kExtensionAnswerTimeoutMs);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - asked)
-                        .count();
+    const long long ms = msSince(asked);
     if (!capabilities.isValid()) {
         std::fprintf(stderr,
                      "velmora: the desktop's extension did not answer (%s, after %lld ms): the "
                      "workstation is held without it\n",
-                     qPrintable(capabilities.error().name()), static_cast<long long>(ms));
+                     qPrintable(capabilities.error().name()), ms);
         return nullptr;
     }
     if (ms > kSlowAnswerMs) {
         std::fprintf(stderr,
                      "velmora: the desktop's extension answered slowly (after %lld ms): "
                      "it is used\n",
-                     static_cast<long long>(ms));
+                     ms);
     }
     return std::unique_ptr<ShellWorkstation>(
         new ShellWorkstation(bus, std::move(local), capabilities.value()));

@@ -136,6 +136,15 @@ def menu_holds_keyboard():
     return run(PROBE[0], "grabbed", check_rc=False) == "yes"
 
 
+def transient_for(window):
+    """The window a dialog or menu window stands for (as a number), or None."""
+    out = run("xprop", "-id", window, "WM_TRANSIENT_FOR", check_rc=False)
+    try:
+        return int(out.rsplit("#", 1)[1].split()[0], 16) if "#" in out else None
+    except (IndexError, ValueError):
+        return None
+
+
 def visible_windows(pid):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""],
                          capture_output=True, text=True).stdout.split()

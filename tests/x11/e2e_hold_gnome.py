@@ -421,12 +421,12 @@ def open_about_and_ok(program, monitor):
     # may still hold the pointer, and a click then reaches nothing (seen beside a CPU hog). A
     # click that opened nothing in a generous while is sent once more: nothing was open for
     # it to close.
+    eventually(lambda: e2e.active_window() == program.window, 15)
+
     # The menu is told from the program's other new windows as the one that stands for the
     # test's: on two monitors the program may meanwhile put up a new cover for the other one,
     # as it follows the shell's changes to the monitors (seen once, the cover then taken for
     # the menu and clicked in vain).
-    eventually(lambda: e2e.active_window() == program.window, 15)
-
     def new_menu():
         return next((window for window in e2e.visible_windows(program.process.pid) - before
                      if e2e.transient_for(window) == int(program.window)), None)
